@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, checks the layer walls, builds with warnings as errors under
+# Sets up, checks the layer walls and the docs (README.md within 10 KB,
+# the commands and links it names present), builds with warnings as errors under
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
 # builds the tests of threaded code under ThreadSanitizer and runs those.
 # Each phase ends with a line of its wall time and the CPU time (user+sys)
@@ -56,7 +57,8 @@ bash scripts/setup-deps.sh
 phase_done setup
 
 bash scripts/check-layers.sh
-phase_done "layer check"
+bash scripts/check-docs.sh
+phase_done "layer and docs check"
 
 BUILD=${BUILD_DIR:-build/ci}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}

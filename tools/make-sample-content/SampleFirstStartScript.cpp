@@ -213,7 +213,8 @@ const char kPoliceBlock[] =
 // tip a tap dismisses; its OK loads the race as set up, and the car drives
 // itself to the line. The set-up comes on the police side (the career last
 // chosen); its first row's right arrow turns it to the racer's road race.
-// Its results and the career results, back to the racer map and home.
+// Its results and the career results, back to the quick-race screen it was
+// chosen on and home, where the quick race stays in front.
 const char kQuickRaceBlock[] =
     "# The quick race from the main menu.\n"
     "at 11400 tap 852 215\n"
@@ -239,18 +240,17 @@ const char kQuickRaceBlock[] =
     "at 13010 wait screen 44 2\n"
     "at 13050 snapshot first_quickrace_career_results\n"
     "at 13140 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 13181 wait screen 12 2\n"
+    "at 13181 wait screen 35 2\n"
     "at 13220 snapshot first_quickrace_back\n"
-    "at 13230 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 13230 tap UI_QUICKRACE/UI_BUTTON_BACK/BTN_BACK\n"
     "at 13231 wait screen 16 2\n"
     "at 13260 snapshot first_menu_again\n";
 
-// The options from the main menu, three spins on from the career: the
+// The options from the main menu, two spins on from the quick race: the
 // first page, its right arrow to the second, the units' km/h half and OK,
 // which stores the options and goes back; then the player leaves the game.
 const char kOptionsBlock[] =
     "# The options: the speed units switched to km/h; then the game is left.\n"
-    "at 13270 tap 852 215\n"
     "at 13290 tap 852 215\n"
     "at 13310 tap 852 215\n"
     "at 13330 tap 800 384\n"

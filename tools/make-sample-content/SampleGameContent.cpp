@@ -184,10 +184,13 @@ const Career kCop = {
       235}},
 };
 
-// The locked cars of the car select screens drive the box car too, so
-// that stepping to one shows it; the police career's top car has the
-// tutorial's model of its own (the box car's look).
-const wchar_t* const kLockedSampleCars[] = {L"cop_car_04", L"racer_car_03", L"racer_car_04"};
+// The cars beyond the starting ones drive the box car too: the locked cars
+// of the car select screens, so that stepping to one shows it, and the
+// cars the second ranks unlock, which the new-car showroom shows; the
+// police career's top car has the tutorial's model of its own (the box
+// car's look).
+const wchar_t* const kLockedSampleCars[] = {L"cop_car_02", L"cop_car_04", L"racer_car_02", L"racer_car_03",
+                                            L"racer_car_04"};
 
 const Career kRacer = {
     L"career_racer",

@@ -229,8 +229,8 @@ const char kQuickRaceScript[] =
     "# up (the quick race passes the racer's second rank, so a rank-up\n"
     "# follows), the rank's pop-up tip tapped away, the page at rest with its\n"
     "# OK button. OK (the race reached no achievement: no 45) leads through\n"
-    "# the fade and the loading screen back to the menus at the racer's event\n"
-    "# map, whose first-visit tip is tapped away; then home.\n"
+    "# the fade and the loading screen back to the menus at the quick-race\n"
+    "# screen, where the quick race was chosen; then back home.\n"
     "at 5050 wait screen 44 2\n"
     "at 5090 snapshot menu_career_results\n"
     "at 5100 wait screen 58 2\n"
@@ -238,10 +238,9 @@ const char kQuickRaceScript[] =
     "at 5130 wait screen 44 2\n"
     "at 5190 snapshot menu_career_results_rest\n"
     "at 5200 tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK\n"
-    "at 5210 wait screen 12 2\n"
-    "at 5250 tap 512 384\n"
+    "at 5210 wait screen 35 2\n"
     "at 5300 snapshot menu_back\n"
-    "at 5310 tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME\n"
+    "at 5310 tap UI_QUICKRACE/UI_BUTTON_BACK/BTN_BACK\n"
     "at 5320 wait screen 16 2\n";
 
 // The debug menu's showroom item, after the menus: the menu scene gives way

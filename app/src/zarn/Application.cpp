@@ -36,6 +36,7 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/debug/CareerEditor.h"
 #include "zarn/tips/PopUpTip.h"
 #include "zarn/tips/PopUpTipManager.h"
 #include "qx/serialization/Database.h"
@@ -485,15 +486,7 @@ bool ResultsReadSession(zarn::multiplayer::ZARNSessionData& session)
 
 void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
 {
-    zarn::ui::QuickRaceLayoutLayer::Services quickRace;
-    quickRace.m_GetProgression = &QuickRaceProgression;
-    quickRace.m_GetGameDescription = &QuickRaceGameDescription;
-    quickRace.m_GetQuickRaceEvents = &QuickRaceEvents;
-    quickRace.m_LoadEvent = &QuickRaceLoadEvent;
-    quickRace.m_SaveGame = &QuickRaceSave;
-    quickRace.m_RandomBelow = &QuickRaceRandomBelow;
-    quickRace.m_RaiseTip = &QuickRaceRaiseTip;
-    zarn::ui::QuickRaceLayoutLayer::RegisterScreen(screens, quickRace);
+    zarn::ui::QuickRaceLayoutLayer::RegisterScreen(screens, MakeQuickRaceServices());
     zarn::ui::PostRaceLayoutLayer::Services results = zarn::ui::PostRaceLayoutLayer::GetSoundServices();
     results.m_ReadRace = &ResultsReadRace;
     results.m_ReadSession = &ResultsReadSession;
@@ -563,6 +556,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
             return factory && factory->HasLayoutLayerCreator(zarn::ui::CareerStatsLayoutLayer::kFriendsResultsScreen);
         };
+        // The career editor's switch: off, a finished single-player race
+        // restarts instead of going back to the menus.
+        s.restartInsteadOfMenu = [] { return !zarn::debug::CareerEditor::GetReturnToMenu(); };
         s.loadMenus = [](int target) {
             Application* app = QuickRaceApp();
             LayerStack* stack = app ? app->GetLayerStack() : nullptr;
@@ -621,6 +617,26 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             return helper ? helper->GetDialogOptions() : boost::shared_ptr<zarn::ui::DialogOptions>();
         };
     });
+    zarn::ui::CareerLayoutLayer::RegisterScreens(screens, MakeCareerSelectServices());
+}
+
+}  // namespace
+
+zarn::ui::QuickRaceLayoutLayer::Services MakeQuickRaceServices()
+{
+    zarn::ui::QuickRaceLayoutLayer::Services quickRace;
+    quickRace.m_GetProgression = &QuickRaceProgression;
+    quickRace.m_GetGameDescription = &QuickRaceGameDescription;
+    quickRace.m_GetQuickRaceEvents = &QuickRaceEvents;
+    quickRace.m_LoadEvent = &QuickRaceLoadEvent;
+    quickRace.m_SaveGame = &QuickRaceSave;
+    quickRace.m_RandomBelow = &QuickRaceRandomBelow;
+    quickRace.m_RaiseTip = &QuickRaceRaiseTip;
+    return quickRace;
+}
+
+zarn::ui::CareerLayoutLayer::Services MakeCareerSelectServices()
+{
     // The career select screens: the career choice pending while the run
     // began with the tutorial (or the progress was reset).
     zarn::ui::CareerLayoutLayer::Services career;
@@ -636,10 +652,11 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             app->GetOptions()->m_StartedWithTutorial = false;
     };
     career.m_RaiseTip = &QuickRaceRaiseTip;
-    zarn::ui::CareerLayoutLayer::RegisterScreens(screens, career);
+    career.m_RequestServerMessage = [](const String& localeCode) {
+        qx::pelio::PELIO::GetPELIO().GetMessage(localeCode);
+    };
+    return career;
 }
-
-}  // namespace
 
 void Application::OnCreate()
 {
@@ -1334,6 +1351,7 @@ void Application::OnActivate()
     m_LowStorage.store(freeSpace <= kLowStorageMegabytes);
     if (boost::shared_ptr<IView> view = Platform::GetPlatform().GetView())
         view->ClearInput();
+    qx::pelio::PELIO::GetPELIO().Resume();
     zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager();
     if (m_AlreadyActivated && sound) {
         for (const wchar_t* version : kSoundReinitVersions) {
@@ -1363,6 +1381,7 @@ void Application::OnDeactivate()
     InternalSave();
     if (zarn::sound::SoundManager* sound = zarn::sound::SoundManager::GetSoundManager())
         sound->SetCategoryMute("master", true);
+    qx::pelio::PELIO::GetPELIO().Pause();
     M3GApplication::OnDeactivate();
 }
 
@@ -1374,12 +1393,14 @@ void Application::OnSuspend()
     if (m_Multiplayer)
         m_Multiplayer->ShutdownOnApplicationSuspended();
     ::multiplayer::ConnectionManager::GetConnectionManager().OnSuspended();
+    qx::pelio::PELIO::GetPELIO().EnterBackground();
     M3GApplication::OnSuspend();
 }
 
 void Application::OnResume()
 {
     M3GApplication::OnResume();
+    qx::pelio::PELIO::GetPELIO().EnterForeground();
 }
 
 void Application::OnOrientationChange()
@@ -1487,6 +1508,11 @@ void Application::StartTutorial(zarn::gamedata::CareerType::CareerType career, b
 void Application::GoToShowroom()
 {
     m_ShowroomRequested = true;
+    LoadShowroom();
+}
+
+void Application::LoadShowroom()
+{
     LayerPointer loading;
     if (m_Factories.m_ShowroomLoadingScreen)
         loading = m_Factories.m_ShowroomLoadingScreen(*this);

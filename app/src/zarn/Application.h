@@ -237,7 +237,11 @@ public:
     // Loads, game thread.
     void LoadEvent(const RacePointer& race, bool fade);
     void StartTutorial(zarn::gamedata::CareerType::CareerType career, bool fade);
+    // The debug menu's way: the showroom shows the selected car.
     void GoToShowroom();
+    // The screens' way after an unlock: the showroom shows the car unlocked
+    // last.
+    void LoadShowroom();
     // The way into the menus after start-up (starting-screen argument 1 or 8).
     void LoadMainMenu(int startingScreen);
     // Once start-up has completed: the tutorial race when the options ask

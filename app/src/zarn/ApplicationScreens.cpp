@@ -21,6 +21,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/ProgressionType.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
 #include "zarn/layers/DrivingPointerInputLayer.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/layers/RaceLayer.h"
@@ -77,6 +78,23 @@ bool QueueDueTip(const String& key)
     return true;
 }
 
+// The running race of the race layer, or null.
+const zarn::event::RaceComponent* CurrentRace(const Application& application)
+{
+    const auto layer = application.GetRaceLayer();
+    const auto* adapter =
+        layer ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(layer->GetRaceComponent().get()) : nullptr;
+    return adapter ? adapter->GetRaceComponent() : nullptr;
+}
+
+// A quick race is under way from the accept on the quick-race screen until
+// that screen opens again: the quick-race list holds its race meanwhile.
+bool IsQuickRaceSelected(const Application& application)
+{
+    const auto events = application.GetQuickRaceEventsDescription();
+    return events && events->GetSelectedRace();
+}
+
 }  // namespace
 
 zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
@@ -108,9 +126,14 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
         if (const auto layer = race())
             layer->GetUsageRecords().PostTelemetryEventQuit();
     };
-    s.m_IsInTutorial = [race] {
+    // The tutorial's intro counts as the tutorial: pausing there offers
+    // to skip it too.
+    s.m_IsInTutorial = [race, app] {
         const auto layer = race();
-        return layer && layer->GetRaceComponent() && layer->GetRaceComponent()->IsInTutorial();
+        if (layer && layer->GetRaceComponent() && layer->GetRaceComponent()->IsInTutorial())
+            return true;
+        const zarn::event::RaceComponent* component = CurrentRace(*app);
+        return component && component->IsInTutorialIntro();
     };
     s.m_GetLocalDriver = [race] {
         const auto layer = race();
@@ -154,9 +177,9 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(id, kind, text);
     };
     s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
-    // No quick race marks itself as being played yet: the history goes
-    // through career select.
-    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, false); };
+    // Backing out of the showroom walks back through the quick-race screen
+    // after a quick race, else through career select.
+    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, IsQuickRaceSelected(*app)); };
     return s;
 }
 
@@ -294,20 +317,19 @@ zarn::ui::CreditsLayoutLayer::Services MakeCreditsServices(Application& applicat
 {
     Application* app = &application;
     zarn::ui::CreditsLayoutLayer::Services s;
+    // The congratulations follow the race that made every event of both
+    // careers gold.
     s.m_IsCareerCompleteRace = [app] {
-        const auto layer = app->GetRaceLayer();
-        const auto* adapter =
-            layer ? dynamic_cast<const zarn::event::RaceComponentAdapter*>(layer->GetRaceComponent().get()) : nullptr;
-        const zarn::event::RaceComponent* race = adapter ? adapter->GetRaceComponent() : nullptr;
-        return race && race->IsCareerCompleted();
+        const zarn::event::RaceComponent* race = CurrentRace(*app);
+        return race && race->IsAllGold();
     };
     s.m_HasNewCarUnlocks = [app] {
         return app->GetProgressionManager() &&
                app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
     };
-    // The credits follow a career race: the history goes through career
-    // select.
-    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, false); };
+    // As from the pause screen: through the quick-race screen when the race
+    // was a quick one.
+    s.m_ReturnToShowroom = [app] { zarn::showroom::ReturnToShowroom(*app, IsQuickRaceSelected(*app)); };
     s.m_LoadMenus = [app](int target) { LoadMenusBehindFade(*app, target); };
     return s;
 }

@@ -7,11 +7,13 @@
 //
 // Game thread only.
 
+#include "zarn/ui/CareerLayoutLayer.h"
 #include "zarn/ui/CreditsLayoutLayer.h"
 #include "zarn/ui/DuelnetLayoutLayer.h"
 #include "zarn/ui/MultiplayerPauseLayoutLayer.h"
 #include "zarn/ui/OptionsLayoutLayer.h"
 #include "zarn/ui/PauseLayoutLayer.h"
+#include "zarn/ui/QuickRaceLayoutLayer.h"
 #include "zarn/ui/ShowroomLayoutLayer.h"
 
 namespace qx {
@@ -34,6 +36,10 @@ zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& applic
 zarn::ui::CreditsLayoutLayer::Services MakeCreditsServices(Application& application);
 // The friends-comparison screens' services over the application.
 zarn::ui::DuelnetLayoutLayer::Services MakeDuelnetServices(Application& application);
+// The quick-race set-up screen's services over the running application.
+zarn::ui::QuickRaceLayoutLayer::Services MakeQuickRaceServices();
+// The career select screens' services over the running application.
+zarn::ui::CareerLayoutLayer::Services MakeCareerSelectServices();
 // Registers the screens with the factory (nothing without one).
 void RegisterApplicationScreens(Application& application);
 

@@ -42,6 +42,9 @@
 #include "qx/audio/AudioEvent.h"
 #include "qx/audio/AudioSystem.h"
 #include "qx/debug/ActionList.h"
+#include "qx/pelio/MainThreadDriver.h"
+#include "qx/pelio/PELIOImpl.h"
+#include "qx/pelio/mgp/MgpMachine.h"
 #include "qx/serialization/Database.h"
 #include "support/BusyThreads.h"
 #include "support/Captured.h"
@@ -59,11 +62,14 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/ScreenIds.h"
 #include "zarn/sound/SoundManager.h"
 #include "zarn/sound/SoundStartup.h"
 #include "zarn/track/PathComponent.h"
 #include "zarn/track/TrackComponent.h"
 #include "zarn/track/TrackPositionComponent.h"
+#include "ApplicationServicesGuard.h"
 #include "QuietDevice.h"
 
 namespace {
@@ -169,6 +175,20 @@ protected:
         ASSERT_TRUE(script.Load(qx::StringToStdString(path)));
         RunScript(frames, sink, script);
     }
+    // The main menu, then the police chase of the first tier raced from it
+    // through the script's "race", continued by a tap, up to its first
+    // frames.
+    void RunMenuThenRace()
+    {
+        qx::HostScript script;
+        ASSERT_TRUE(script.Parse("frames 760\n"
+                                 "at 480 wait screen 16 2\n"
+                                 "at 600 race cop_01_interceptor\n"
+                                 "at 601 wait loaded\n"
+                                 "at 602 press 1 384 512\n"
+                                 "at 604 release 1\n"));
+        RunScript(760, nullptr, script);
+    }
     // The same with a script of the test's.
     void RunScript(int frames, qx::IFrameSink* sink, const qx::HostScript& script)
     {
@@ -228,6 +248,8 @@ protected:
 
     void Probe(Application& app, int frame)
     {
+        if (m_ExtraProbe)
+            m_ExtraProbe(app, frame);
         if (frame == m_ReloadAtFrame && app.GetRaceLayer()) {
             m_FirstRace = app.GetRaceLayer();
             const qx::String event = app.GetProgressionManager()->GetSelectedEventID();
@@ -420,6 +442,8 @@ protected:
     // Every car's position is probed up to this frame.
     int m_LastPositionFrame = -1;
     boost::weak_ptr<zarn::layers::RaceLayer> m_FirstRace;
+    // A test's own look at the game, on the game thread, every frame.
+    std::function<void(Application&, int)> m_ExtraProbe;
 };
 
 // The script's taps once the race has loaded (the second for a slow
@@ -891,6 +915,34 @@ private:
     std::vector<uint8_t> m_Rgba;
 };
 
+// For a more-games run: offline, as the program's run, with the library's
+// private folder (where a copy of an earlier visit would be shown instead
+// of the static page) one of the test's own; both undone at the end.
+class OfflineMoreGames {
+public:
+    OfflineMoreGames()
+    {
+        const char* const given = std::getenv("XDG_RUNTIME_DIR");
+        m_Given = given != nullptr;
+        m_Before = given ? given : "";
+        EXPECT_EQ(0, setenv("XDG_RUNTIME_DIR", m_Runtime.Path().c_str(), 1));
+        qx::NetworkReachability::SetSetting(qx::NetworkReachability::kOffline);
+    }
+    ~OfflineMoreGames()
+    {
+        qx::NetworkReachability::SetSetting(qx::NetworkReachability::kAuto);
+        if (m_Given)
+            setenv("XDG_RUNTIME_DIR", m_Before.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    qx::testsupport::TempDir m_Runtime;
+    bool m_Given = false;
+    std::string m_Before;
+};
+
 // The generated more-games script, offline as the program's run: the main
 // menu's button fades the menu out and the library opens its page (the
 // bundle's static page with the offline alert), which draws nothing here:
@@ -901,20 +953,11 @@ TEST_F(ApplicationRunTest, TheMoreGamesScriptOpensThePageBehindTheMainMenusCover
     GTEST_SKIP() << "the screens' threads are those of the tutorial run";
 #endif
     WriteTutorialDoneSave();
-    // The library's private folder, where a copy of an earlier visit would
-    // be shown instead of the static page, is one of the test's own.
-    qx::testsupport::TempDir runtime;
-    const char* const given = std::getenv("XDG_RUNTIME_DIR");
-    const std::string before = given ? given : "";
-    ASSERT_EQ(0, setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1));
-    qx::NetworkReachability::SetSetting(qx::NetworkReachability::kOffline);
     LastFrameSink last;
-    Run(-1, &last, L"scripts/more_games.script");
-    qx::NetworkReachability::SetSetting(qx::NetworkReachability::kAuto);
-    if (given)
-        setenv("XDG_RUNTIME_DIR", before.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+    {
+        const OfflineMoreGames offline;
+        Run(-1, &last, L"scripts/more_games.script");
+    }
     ASSERT_EQ(0, m_Result) << m_Log;
     EXPECT_NE(std::string::npos, m_Log.find("taps: UI_MAIN_MENU/BTN_ORVO")) << m_Log;
     EXPECT_NE(std::string::npos, m_Log.find("MGP: alert: No network connection.")) << m_Log;
@@ -925,6 +968,183 @@ TEST_F(ApplicationRunTest, TheMoreGamesScriptOpensThePageBehindTheMainMenusCover
     EXPECT_EQ((std::vector<int>{zarn::layers::IntroSplashLayer::kMainMenuScreen}), m_Seen.mainMenuLoads);
     EXPECT_EQ(1024, last.m_Width);
     EXPECT_EQ(0, last.Brightest());
+}
+
+// The service module as the running game drives it, on its own library:
+// before the menus nothing runs its timer; the menus' loader resumes its
+// records, so under the main menu its own timer runs; it is ticked on
+// while the race loads, and the load pauses its records again, so in the
+// race the timer is stopped.
+TEST_F(ApplicationRunTest, TheMenusResumeTheServiceModulesRecordsARaceLoadTicksThemAndPausesThem)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the load's threads are those of the tutorial's case";
+#endif
+    WriteTutorialDoneSave();
+    struct {
+        bool setUp = false;
+        bool timerBeforeMenus = false;
+        bool timerAtMenu = false;
+        bool timerInRace = true;
+        int ticksAtLoad = -1;
+        int ticksAtRace = -1;
+        bool raceSeen = false;
+    } seen;
+    m_ExtraProbe = [this, &seen](Application& app, int) {
+        const auto* module = dynamic_cast<const qx::pelio::PELIOImpl*>(&qx::pelio::PELIO::GetPELIO());
+        if (!module)
+            return;
+        seen.setUp = true;
+        const qx::pelio::MainThreadDriver& driver = module->GetDriver();
+        const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+        const bool atMenu = factory && factory->GetCurrentScreenOnStack() == zarn::ui::kMainMenuScreen;
+        if (m_Seen.mainMenuLoads.empty())
+            seen.timerBeforeMenus |= driver.IsOwnTimerRunning();
+        if (atMenu && !app.GetRaceLayer())
+            seen.timerAtMenu |= driver.IsOwnTimerRunning();
+        if (!seen.raceSeen && !app.GetRaceLayer() && !seen.timerAtMenu)
+            return;
+        if (seen.ticksAtLoad < 0 && !app.GetRaceLayer() && seen.timerAtMenu)
+            seen.ticksAtLoad = driver.GetTicksRun();
+        const qx::LayerStack::LayerVector& layers = app.GetLayerStack()->GetLayers();
+        const bool racing = app.GetRaceLayer() &&
+                            std::find(layers.begin(), layers.end(), app.GetRaceLayer()) != layers.end();
+        if (racing && !seen.raceSeen) {
+            seen.raceSeen = true;
+            seen.ticksAtRace = driver.GetTicksRun();
+            seen.timerInRace = driver.IsOwnTimerRunning();
+        }
+    };
+    RunMenuThenRace();
+    EXPECT_EQ(0, m_Result) << m_Log;
+    ASSERT_TRUE(seen.setUp) << "the application set no service module up";
+    EXPECT_FALSE(seen.timerBeforeMenus);
+    EXPECT_TRUE(seen.timerAtMenu) << "the menus' loader did not resume the records";
+    ASSERT_TRUE(seen.raceSeen) << m_Log;
+    EXPECT_FALSE(seen.timerInRace) << "the race load did not pause the records";
+    EXPECT_GT(seen.ticksAtRace, seen.ticksAtLoad);
+}
+
+// The more-games page in a window goes to the desktop's browser (here none
+// may open: the static page offline), so that nothing of it is on the
+// game's screen: the service module's next tick closes it, and the main
+// menu comes back from under its cover.
+TEST_F(ApplicationRunTest, InAWindowTheMoreGamesPageClosesAtTheNextTickAndTheMainMenuComesBack)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the screens' threads are those of the tutorial run";
+#endif
+    WriteTutorialDoneSave();
+    qx::HostScript script;
+    ASSERT_TRUE(script.Parse("frames 1000\n"
+                             "at 600 wait screen 16 2\n"
+                             "at 620 tap UI_MAIN_MENU/BTN_ORVO\n"
+                             "at 900 wait screen 16 2\n"));
+    LastFrameSink last;
+    {
+        const OfflineMoreGames offline;
+        const qx::pelio::MgpWebViewHost host = qx::pelio::GetMgpWebViewHost();
+        qx::pelio::SetMgpWebViewHost(qx::pelio::MgpWebViewHost::kWindow);
+        RunScript(1000, &last, script);
+        qx::pelio::SetMgpWebViewHost(host);
+    }
+    ASSERT_EQ(0, m_Result) << m_Log;
+    EXPECT_NE(std::string::npos, m_Log.find("taps: UI_MAIN_MENU/BTN_ORVO")) << m_Log;
+    EXPECT_NE(std::string::npos, m_Log.find("cannot be shown in this build")) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("did not open")) << m_Log;
+    EXPECT_EQ(std::string::npos, m_Log.find("was not in state")) << m_Log;
+    // The menu is drawn again: the cover is gone.
+    EXPECT_GT(last.Brightest(), 0);
+}
+
+// The guard: every struct of hooks that the game must fill, built as the
+// running game builds it (the menus' at the main menu, the race's in a
+// race), with each function member filled or listed with its reason in
+// app/tests/zarn/services-unfilled.txt; the list only shrinks.
+TEST_F(ApplicationRunTest, EveryServicesMemberTheGameMustFillIsFilledOrListedWithItsReason)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the load's threads are those of the tutorial's case";
+#endif
+    namespace guard = zarntest::services;
+    WriteTutorialDoneSave();
+    const std::vector<guard::StructCheck> table = guard::Table();
+    std::map<std::string, std::map<std::string, bool>> built;
+    bool menuBuilt = false, raceBuilt = false;
+    m_ExtraProbe = [&](Application& app, int) {
+        const zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance();
+        const bool atMenu = factory && factory->GetCurrentScreenOnStack() == zarn::ui::kMainMenuScreen;
+        const bool inRace = app.GetRaceLayer() && app.GetRaceLayer()->GetRaceComponent();
+        const guard::Phase phase = inRace ? guard::kRace : guard::kMenu;
+        if ((phase == guard::kMenu && (!atMenu || menuBuilt)) || (phase == guard::kRace && raceBuilt))
+            return;
+        (phase == guard::kMenu ? menuBuilt : raceBuilt) = true;
+        for (const guard::StructCheck& check : table)
+            if (check.phase == phase)
+                built[check.header + " " + check.name] = check.build(app);
+    };
+    RunMenuThenRace();
+    ASSERT_EQ(0, m_Result) << m_Log;
+    ASSERT_TRUE(menuBuilt && raceBuilt) << m_Log;
+
+    const std::map<std::string, std::string> listed = guard::ReadUnfilledList();
+    std::set<std::string> used;
+    std::set<std::string> inTable;
+    for (const guard::StructCheck& check : table) {
+        const std::string key = check.header + " " + check.name;
+        inTable.insert(key);
+        // The table names exactly the header's function members.
+        std::vector<std::string> declared =
+            guard::ScanMembers(guard::ReadSource("app/src/" + check.header), check.name);
+        std::vector<std::string> named = check.members;
+        std::sort(declared.begin(), declared.end());
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(declared, named) << key << ": the guard's table and the header differ";
+        for (const auto& member : built[key]) {
+            const std::string entry = key + " " + member.first;
+            const auto found = listed.find(entry);
+            if (found != listed.end())
+                used.insert(entry);
+            if (member.second) {
+                EXPECT_EQ(listed.end(), found) << entry << " is filled now: take it off the list";
+                continue;
+            }
+            EXPECT_NE(listed.end(), found) << entry << " is left empty by the game and not listed";
+            if (found != listed.end())
+                EXPECT_FALSE(found->second.empty()) << entry << " is listed without a reason";
+        }
+    }
+    // Every such struct of the tree is in the table or listed as a whole.
+    const std::string root = std::string(QX_SOURCE_DIR) + "/app/src/";
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+        if (file.path().extension() != ".h")
+            continue;
+        const std::string header = file.path().string().substr(root.size());
+        const std::string text = guard::ReadSource("app/src/" + header);
+        for (size_t at = text.find("struct "); at != std::string::npos; at = text.find("struct ", at + 1)) {
+            const size_t end = text.find(" {", at);
+            const std::string name = text.substr(at + 7, end == std::string::npos ? 0 : end - at - 7);
+            const auto endsWith = [&name](const std::string& tail) {
+                return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+            };
+            const bool hooks = !name.empty() && name.find_first_of(" :;<>(){}\n") == std::string::npos &&
+                               (endsWith("Services") || endsWith("Sources") || endsWith("Hooks"));
+            if (!hooks || guard::ScanMembers(text, name).empty())
+                continue;
+            const std::string key = header + " " + name;
+            if (inTable.count(key))
+                continue;
+            const auto found = listed.find(key + " *");
+            EXPECT_NE(listed.end(), found) << key << " is neither in the guard's table nor listed";
+            if (found != listed.end()) {
+                used.insert(found->first);
+                EXPECT_FALSE(found->second.empty()) << key << " is listed without a reason";
+            }
+        }
+    }
+    // The list names nothing else.
+    for (const auto& entry : listed)
+        EXPECT_TRUE(used.count(entry.first)) << entry.first << " is listed but no longer left empty";
 }
 
 // A run of the generated content with one file of it damaged or taken

@@ -1,19 +1,26 @@
-// The game from a first start as a new player goes through it, headless on
-// the generated content and driven by make-sample-content's first-start
-// script: the tutorial, both careers' first events, the quick race and the
-// options; then the second launch on the same documents folder. Checked
-// from the save and the runs' logs, not from pixels. Each run is a process
-// of its own, as the program is (in one process a second game would get no
-// tilt: the game's accelerometer keeps the first game's device).
+// The game's own scripts played through, headless on the generated content:
+// make-sample-content's first-start script (the tutorial, both careers'
+// first events, the quick race and the options; then the second launch on
+// the same documents folder), and its menus script on the menus save (the
+// screens of the menus, the credits, a quick race back to its set-up
+// screen, the showroom). Checked from the save and the runs' logs, not from
+// pixels: a screen the script waits for and does not reach, a tap with
+// nothing to tap, a file that cannot be opened, a sound event that does not
+// exist, a layer that could not be built or a refused call fails the run,
+// unless app/tests/zarn/run-log-pending.txt names that line with its reason.
+// Each run is a process of its own, as the program is (in one process a
+// second game would get no tilt: the game's accelerometer keeps the first
+// game's device).
 //
-// The runs take minutes under the address checker: the test runs where
-// QX_FIRST_START_RUN is set, as CTest's own entry for it (label "long")
-// sets it, and skips elsewhere.
+// The runs take minutes under the address checker: each test runs where
+// its variable is set (QX_FIRST_START_RUN, QX_MENUS_RUN), as CTest's own
+// entries for them (label "long") set it, and skips elsewhere.
 
 #include "zarn/Application.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +35,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/pointer_cast.hpp>
+
 #include "platform/linux/qx/HeadlessHost.h"
 #include "qx/GlyphBuffer.h"
 #include "qx/NetworkReachability.h"
@@ -35,6 +44,7 @@
 #include "qx/Platform.h"
 #include "qx/SpriteGraphics.h"
 #include "qx/VFS.h"
+#include "qx/debug/ActionList.h"
 #include "qx/serialization/Database.h"
 #include "support/Captured.h"
 #include "support/TempDir.h"
@@ -43,25 +53,49 @@
 #include "zarn/gamedata/EventRecords.h"
 #include "zarn/gamedata/SaveRecords.h"
 #include "zarn/gamedata/records/CareerPoints.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
+#include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/IntroSplashLayer.h"
+#include "zarn/showroom/ShowroomLayer.h"
 #include "QuietDevice.h"
 
 namespace {
 
 using qx::app::Application;
 
-// The lines no run of the generated content may log.
-const char* const kBadLines[] = {"missing file", "could not be shown", "no layer"};
+// The lines no run of the generated content may log: what was not there to
+// show, what the script found otherwise than it was written, and what a
+// route of the game could not reach.
+const char* const kBadLines[] = {"missing file",      "could not be shown", "no layer",       "was not in state",
+                                 "nothing had loaded", "nothing to tap",     "cannot open",    "no event",
+                                 "could not be built", "refused"};
+
+// The known lines of those, each a part of a line and its reason, from the
+// list in the tree (it only shrinks).
+std::vector<std::string> PendingLines()
+{
+    std::vector<std::string> pending;
+    std::ifstream in(QX_SOURCE_DIR "/app/tests/zarn/run-log-pending.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t reason = line.find("  # ");
+        pending.push_back(line.substr(0, reason));
+    }
+    return pending;
+}
 
 // The career results' line of what the page counts up.
 const char kEarnedMark[] = "career results: bounty earned ";
 
-class FirstStartRunTest : public ::testing::Test {
+class GameScriptRunTest : public ::testing::Test {
 protected:
+    explicit GameScriptRunTest(const char* variable) : m_Variable(variable) {}
+
     void SetUp() override
     {
-        if (!std::getenv("QX_FIRST_START_RUN"))
-            GTEST_SKIP() << "the first-start runs take minutes; CTest's FirstStartRunTest runs them";
+        if (!std::getenv(m_Variable))
+            GTEST_SKIP() << "the game's script runs take minutes; CTest's entry for " << m_Variable << " runs them";
         ASSERT_TRUE(m_Output.IsValid());
         const std::string documents = qx::StringToStdString(qx::Platform::GetPlatform().GetDocumentPath());
         m_SavePath = documents + "/var/zarn_save.sb";
@@ -137,6 +171,25 @@ protected:
                     loads.push_back("event " + qx::StringToStdString(race->GetEventID()));
                     return real.m_EventLoadingScreen(a, race);
                 };
+                // Each showroom as it comes in, on the game thread: the car
+                // it shows and the career's selected car then.
+                Application& game = *app;
+                const auto previous = game.GetServices().m_UpdateConnection;
+                const auto seen = std::make_shared<const void*>(nullptr);
+                game.GetServices().m_UpdateConnection = [&game, previous, seen, &loads](int32_t step) {
+                    if (previous)
+                        previous(step);
+                    for (const Application::LayerPointer& layer : game.GetLayerStack()->GetLayers()) {
+                        const auto room = boost::dynamic_pointer_cast<zarn::showroom::ShowroomLayer>(layer);
+                        if (!room || room.get() == *seen || !room->GetCarDescription() || !game.GetProgressionManager())
+                            continue;
+                        *seen = room.get();
+                        const auto career = game.GetProgressionManager()->GetSelectedCareer();
+                        loads.push_back("showroom " + qx::StringToStdString(room->GetCarDescription()->m_ID) +
+                                        " selected " +
+                                        qx::StringToStdString(game.GetProgressionManager()->GetSelectedCar(career)));
+                    }
+                };
             }
             return app.get();
         };
@@ -164,12 +217,18 @@ protected:
 
     static std::vector<std::string> BadLines(const std::string& log)
     {
+        static const std::vector<std::string> pending = PendingLines();
         std::vector<std::string> found;
         std::istringstream in(log);
-        for (std::string line; std::getline(in, line);)
-            for (const char* bad : kBadLines)
-                if (line.find(bad) != std::string::npos)
-                    found.push_back(line);
+        for (std::string line; std::getline(in, line);) {
+            bool bad = false;
+            for (const char* mark : kBadLines)
+                bad |= line.find(mark) != std::string::npos;
+            for (const std::string& known : pending)
+                bad &= line.find(known) == std::string::npos;
+            if (bad)
+                found.push_back(line);
+        }
         return found;
     }
 
@@ -197,6 +256,17 @@ protected:
 
     qx::testsupport::TempDir m_Output;
     std::string m_SavePath;
+    const char* m_Variable;
+};
+
+class FirstStartRunTest : public GameScriptRunTest {
+protected:
+    FirstStartRunTest() : GameScriptRunTest("QX_FIRST_START_RUN") {}
+};
+
+class MenusRunTest : public GameScriptRunTest {
+protected:
+    MenusRunTest() : GameScriptRunTest("QX_MENUS_RUN") {}
 };
 
 TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOpensOnTheMainMenu)
@@ -228,6 +298,19 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     ASSERT_FALSE(police.IsNull()) << "no record of the police event";
     EXPECT_EQ(zarn::event::Rating::Gold, zarn::gamedata::GetEventRating(police));
 
+    // The new-car showrooms (after the tutorial and after the racer's event)
+    // show the car each race unlocked, not the career's selected car.
+    int showrooms = 0;
+    for (const std::string& load : loads) {
+        if (load.rfind("showroom ", 0) != 0)
+            continue;
+        ++showrooms;
+        const size_t selected = load.find(" selected ");
+        ASSERT_NE(std::string::npos, selected) << load;
+        EXPECT_NE(load.substr(9, selected - 9), load.substr(selected + 10)) << load;
+    }
+    EXPECT_EQ(2, showrooms);
+
     // The tutorial ended as a race does, through its results, not through
     // the pause menu's skip.
     EXPECT_NE(std::string::npos, log.find("race result: cop_tutorial:")) << log;
@@ -257,6 +340,35 @@ TEST_F(FirstStartRunTest, AFirstStartPlaysBothCareersSetsKmhAndTheSecondLaunchOp
     ASSERT_EQ(0, RunInChild("again", L"scripts/first_start.script")) << ReadText(m_Output.Path("again.log"));
     EXPECT_TRUE(ReadText(m_SavePath) == saved) << "the two first starts saved different bytes";
 
+}
+
+// The menus script on the menus save, as the program's menus run plays it:
+// every screen it waits for comes, every tap finds its target, and the
+// quick race ends back on its set-up screen (35) before the main menu.
+TEST_F(MenusRunTest, TheMenusScriptReachesEveryScreenItWaitsForAndLogsNoFailedRoute)
+{
+    // The debug menu's tree, as the program's start makes it: the script
+    // presses its showroom item.
+    struct Tree {
+        Tree() { qx::debug::ActionList::Init(); }
+        ~Tree() { qx::debug::ActionList::Shutdown(); }
+    } tree;
+    std::filesystem::create_directories(std::filesystem::path(m_SavePath).parent_path());
+    const qx::String menusSave =
+        qx::Path::Join(qx::Platform::GetPlatform().GetResourcePath(), L"saves/menus/zarn_save.sb");
+    std::filesystem::copy_file(qx::StringToStdString(menusSave), m_SavePath,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(0, RunInChild("menus", L"scripts/menus.script")) << ReadText(m_Output.Path("menus.log"));
+    const std::string log = ReadText(m_Output.Path("menus.log"));
+    EXPECT_EQ(std::vector<std::string>(), BadLines(log));
+    const std::vector<std::string> loads = Lines(m_Output.Path("menus.loads"));
+    ASSERT_FALSE(loads.empty());
+    EXPECT_EQ("menu " + std::to_string(zarn::layers::IntroSplashLayer::kMainMenuScreen), loads.front());
+    // One race, the quick race, and its results back to the menus.
+    const auto events = std::count_if(loads.begin(), loads.end(),
+                                      [](const std::string& load) { return load.rfind("event ", 0) == 0; });
+    EXPECT_EQ(1, events) << log;
+    EXPECT_GE(loads.size(), 3u) << log;
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include "qx/layout/Layout.h"
 #include "qx/layout/LayoutData.h"
 #include "qx/layout/text/TextManager.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/records/CareerType.h"
 #include "zarn/layers/FrontEndLoaderTask.h"
 #include "zarn/layers/StartupLoaderTask.h"
 #include "zarn/ui/LayoutLayerFactory.h"
+#include "zarn/ui/LocaleUtilities.h"
 
 namespace zarn {
 namespace layers {
@@ -87,7 +89,12 @@ boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()
 
 boost::shared_ptr<FrontEndLoaderTask> ApplicationSplashHost::CreateFrontEndTask(int)
 {
-    // The menus are loaded through the application's own loading screen.
+    // The menus are loaded through the application's own loading screen,
+    // as after every race: that screen clears the game layers and the 3D
+    // cache, serves the headless runs' lockstep turns and their chosen
+    // event, and shows the same loading layout. A second loader here, on
+    // the splash's own thread, would duplicate all of it for the first
+    // load only; the splash falls back to LoadMainMenu without a task.
     return boost::shared_ptr<FrontEndLoaderTask>();
 }
 
@@ -115,9 +122,18 @@ void ApplicationSplashHost::LoadMainMenu(int startingScreen)
         app->LoadMainMenu(startingScreen);
 }
 
-void ApplicationSplashHost::UpdateServices() {}
+void ApplicationSplashHost::UpdateServices()
+{
+    qx::pelio::PELIO::GetPELIO().Update();
+}
 
-void ApplicationSplashHost::RequestServerMessage() {}
+void ApplicationSplashHost::RequestServerMessage()
+{
+    qx::app::Application* app = InternalApp();
+    const int language =
+        app && app->GetOptions() ? app->GetOptions()->m_Locale.GetValue() : zarn::ui::LocaleUtilities::kUndefined;
+    qx::pelio::PELIO::GetPELIO().GetMessage(zarn::ui::LocaleUtilities::GetLocaleCode(language));
+}
 
 boost::shared_ptr<qx::layout::Layout> ApplicationSplashHost::GetLayout(const qx::String& name)
 {

@@ -48,13 +48,19 @@ void GameUILayer::SetVisible(bool visible)
     m_Visible = visible;
 }
 
+void GameUILayer::SetViewProjection(const Vectormath::Aos::Matrix4& viewProjection)
+{
+    m_ViewProjection = viewProjection;
+    m_HasViewProjection = true;
+}
+
 void GameUILayer::OnDraw(qx::SpriteGraphics& graphics)
 {
     if (!m_Visible)
         return;
     graphics.PushAppearance();
     graphics.SetBlending(::m3g::CompositingMode::ALPHA);
-    m_Messages->OnDraw(graphics, graphics.GetTransform());
+    m_Messages->OnDraw(graphics, m_HasViewProjection ? m_ViewProjection : graphics.GetTransform());
     graphics.PopAppearance();
     graphics.Flush();
 }

@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "qx/ui/UILayer.h"
+#include "vectormath/Matrix4.h"
 
 namespace zarn {
 namespace floatymessages {
@@ -37,12 +38,19 @@ public:
     // The messages, alpha blended, when visible.
     void OnDraw(qx::SpriteGraphics& graphics) override;
 
+    // The race camera's projection times view, which the race layer hands
+    // over at each draw: the floating messages are placed with it. Until a
+    // race has drawn, they are placed with the sprite graphics' transform.
+    void SetViewProjection(const Vectormath::Aos::Matrix4& viewProjection);
+
     bool IsShown() const { return m_Visible; }
     floatymessages::FloatyMessageManager& GetFloatyMessageManager() { return *m_Messages; }
 
 private:
     boost::shared_ptr<floatymessages::FloatyMessageManager> m_Messages;
     bool m_Visible;
+    bool m_HasViewProjection = false;
+    Vectormath::Aos::Matrix4 m_ViewProjection = Vectormath::Aos::Matrix4::identity();
 };
 
 }  // namespace layers

@@ -84,6 +84,13 @@ boost::shared_ptr<qx::Layer> ApplicationGameInterfaceLayer()
     return App::GetApplication()->GetGameUILayer();
 }
 
+void SetApplicationInterfaceViewProjection(const Vectormath::Aos::Matrix4& viewProjection)
+{
+    App* application = App::GetApplication();
+    if (application && application->GetGameUILayer())
+        application->GetGameUILayer()->SetViewProjection(viewProjection);
+}
+
 bool ApplicationHasTwoPlayerGame()
 {
     return static_cast<bool>(App::GetApplication()->GetMultiplayer());
@@ -192,6 +199,7 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
     Services services;
     services.m_LoadHUD = &LoadApplicationHUD;
     services.m_GameInterfaceLayer = &ApplicationGameInterfaceLayer;
+    services.m_SetInterfaceViewProjection = &SetApplicationInterfaceViewProjection;
     services.m_HasTwoPlayerGame = &ApplicationHasTwoPlayerGame;
     services.m_GetTwoPlayerState = &ApplicationTwoPlayerState;
     services.m_SetTwoPlayerState = &SetApplicationTwoPlayerState;

@@ -23,7 +23,12 @@
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/Transform.h"
 #include "qx/Orientation.h"
+#include "qx/Platform.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/QuickRaceEventsDescriptionComponent.h"
+#include "zarn/ui/LocaleUtilities.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/layers/FadeLayer.h"
@@ -161,9 +166,23 @@ MainMenuLayer::Services MainMenuLayer::GetApplicationServices()
             sounds->StartMusic(L"music/music/main_menu", false);
     };
     services.roadSpeed = [] { return debug::Tweaks::GetInstance()->m_MainMenuRoadSpeed; };
+    services.updateServices = [] { qx::pelio::PELIO::GetPELIO().Update(); };
     qx::app::Application* application = qx::app::Application::GetApplication();
     if (!application)
         return services;
+    services.registerDeviceToken = [application] {
+        const std::string& token = qx::Platform::GetPlatform().GetDeviceToken();
+        if (token.empty())
+            return;
+        const int language = application->GetOptions() ? application->GetOptions()->m_Locale.GetValue()
+                                                       : ui::LocaleUtilities::kUndefined;
+        std::string copy = token;
+        qx::pelio::PELIO::GetPELIO().RegisterDeviceToken(&copy, ui::LocaleUtilities::GetLocaleCode(language));
+    };
+    services.isQuickRaceUnderWay = [application] {
+        const auto events = application->GetQuickRaceEventsDescription();
+        return events && events->GetSelectedRace();
+    };
     const boost::shared_ptr<gamedata::ProgressionManager> progression = application->GetProgressionManager();
     if (progression)
         services.cars.lookUp = MainMenuCars::MakeCarLookUp(progression, application->GetGameDescription().get());
@@ -384,6 +403,7 @@ void MainMenuLayer::InternalSnap(const wchar_t* path)
 bool MainMenuLayer::OnUpdate(const qx::Timestep& step)
 {
     InternalRegister();
+    Do(m_Services.updateServices);
     if (m_Frozen)
         return false;
     const int dt = step.GetMilliseconds();
@@ -416,6 +436,7 @@ bool MainMenuLayer::OnUpdate(const qx::Timestep& step)
 
     if (Ask(m_Services.isMenuVisited) && !m_FirstUpdateDone) {
         m_FirstUpdateDone = true;
+        Do(m_Services.registerDeviceToken);
         InternalReturnTargetBlock();
     }
 

@@ -96,6 +96,11 @@ public:
         // way (the quick-race content still holds its race): the player
         // goes back to the quick-race screen.
         boost::function<bool()> isQuickRaceUnderWay;
+        // The service module's tick, once a frame, frozen or not.
+        boost::function<void()> updateServices;
+        // Hands the platform's push-notification token, when it has one,
+        // to the service module (with the language option's code).
+        boost::function<void()> registerDeviceToken;
         // The event left unfinished: whether there is one, and its career
         // (1 police, 2 racer, 0 when the game no longer describes it).
         boost::function<bool()> hasUnfinishedEvent;

@@ -13,6 +13,7 @@
 #include "qx/componentsold/SceneDeserializer.h"
 #include "qx/componentsold/cameras/CameraComponent.h"
 #include "qx/log/Guard.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/cameras/Anim3dCameraController.h"
 #include "zarn/cameras/CameraControllerManager.h"
@@ -65,6 +66,7 @@ MainMenuLoaderTask::Sources MainMenuLoaderTask::GetApplicationSources()
     sources.progression = application->GetProgressionManager();
     sources.game = application->GetGameDescription().get();
     sources.factory = ui::LayoutLayerFactory::GetInstance();
+    sources.resumeLogging = [] { qx::pelio::PELIO::GetPELIO().ResumeLogging(); };
     return sources;
 }
 
@@ -154,6 +156,8 @@ void MainMenuLoaderTask::LoadMainMenu()
 {
     if (m_ApplicationSources)
         m_Sources = GetApplicationSources();
+    if (m_Sources.resumeLogging)
+        m_Sources.resumeLogging();
     if (!m_Sources.cache || !m_Sources.progression || !m_Sources.game) {
         QX_LOG(g_Warn) << "the main menu has no object cache, progression or game description to build from\n";
         SetProgress(1.0f);

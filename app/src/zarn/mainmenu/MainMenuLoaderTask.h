@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
 #include "microedition/ReferenceCountedPointer.h"
@@ -97,6 +98,9 @@ public:
         // Texture uploads go through the task's render job (the game
         // thread runs it); off, they stay with the cache's own thread.
         bool uploadThroughTask = true;
+        // Resumes the service module's records, which a race load paused,
+        // as the build starts.
+        boost::function<void()> resumeLogging;
     };
     // The running application's.
     static Sources GetApplicationSources();

@@ -52,7 +52,8 @@ void ReturnToShowroom(qx::app::Application& application, bool quickRace)
     }
     if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance())
         RebuildScreenStack(*factory, GetShowroomReturnScreens(quickRace, race, tierIndex));
-    application.GoToShowroom();
+    // The car just unlocked is shown, not the selected one.
+    application.LoadShowroom();
 }
 
 }  // namespace showroom

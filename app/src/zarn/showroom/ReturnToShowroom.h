@@ -3,7 +3,7 @@
 // credits) to the new-car showroom: the screen factory's history is
 // rebuilt so that backing out of the showroom walks back through the menus
 // the race was chosen from, then the showroom loader starts behind a fade
-// (Application::GoToShowroom).
+// (Application::LoadShowroom), which shows the car unlocked last.
 //
 // The history, bottom first: the main menu (16); the quick race (35) when a
 // quick race was being played, else career select (17); the event map of

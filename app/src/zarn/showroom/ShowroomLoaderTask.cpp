@@ -13,6 +13,7 @@
 #include "qx/componentsold/m3g/M3GAnimatorComponent.h"
 #include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
+#include "qx/pelio/PELIO.h"
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/cameras/ShowroomCameraController.h"
@@ -63,6 +64,7 @@ ShowroomLoaderTask::Sources ShowroomLoaderTask::GetApplicationSources()
     sources.progression = application->GetProgressionManager();
     sources.game = application->GetGameDescription().get();
     sources.factory = ui::LayoutLayerFactory::GetInstance();
+    sources.resumeLogging = [] { qx::pelio::PELIO::GetPELIO().ResumeLogging(); };
     sources.takeSelectedCarRequest = [application] {
         const bool requested = application->IsShowroomRequested();
         application->SetShowroomRequested(false);
@@ -145,6 +147,8 @@ void ShowroomLoaderTask::LoadShowroom()
 {
     if (m_ApplicationSources)
         m_Sources = GetApplicationSources();
+    if (m_Sources.resumeLogging)
+        m_Sources.resumeLogging();
     if (!m_Sources.cache || !m_Sources.progression || !m_Sources.game) {
         QX_LOG(g_Warn) << "the showroom has no object cache, progression or game description to build from\n";
         m_Failed = true;

@@ -105,6 +105,9 @@ public:
         // Texture uploads go through the task's render job (the game
         // thread runs it); off, they stay with the cache's own thread.
         bool uploadThroughTask = true;
+        // Resumes the service module's records, which a race load paused,
+        // as the build starts.
+        boost::function<void()> resumeLogging;
     };
     // The running application's.
     static Sources GetApplicationSources();

@@ -220,12 +220,11 @@ int64_t EngineNow()
 
 void LogUsage(int code)
 {
-    // The service has no one-number record: the colour's is sent with an
-    // empty pair.
+    // The colour picker's record is the code alone.
     if (code == kScreenOpenedEvent)
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(code, 15, L"Car Select Menu", 15, L"Freelook");
     else
-        qx::pelio::PELIO::GetPELIO().LogOrvoServer(code, 0, qx::String());
+        qx::pelio::PELIO::GetPELIO().LogOrvoServer(code);
 }
 
 }  // namespace

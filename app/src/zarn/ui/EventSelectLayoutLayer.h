@@ -20,7 +20,7 @@
 //
 // Everything it asks of the rest of the game goes through Services, which
 // the application provides (SetServicesProvider) and tests replace. Locks
-// always hold: the debug cheat that would lift them does not exist yet.
+// hold unless the debug cheat "Progression/Ignore Locked" lifts them.
 //
 // Game thread only, apart from the constructor and the pre-construction.
 

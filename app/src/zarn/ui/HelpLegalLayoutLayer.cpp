@@ -508,7 +508,7 @@ bool HelpLegalLayoutLayer::OnUsagePressed()
 {
     qx::pelio::PELIO& service = qx::pelio::PELIO::GetPELIO();
     if (!service.GetLoggingDisabled())
-        service.LogOrvoServer(kUsagePageEvent, 0, qx::String());
+        service.LogOrvoServer(kUsagePageEvent);
     TransitionToScreen(kUsage);
     return true;
 }

@@ -36,7 +36,9 @@
 #include "zarn/car/loading/CarLoader.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/car/description/CarDescriptionComponent.h"
 #include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/records/CareerType.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/rendering/CutscenePlayer.h"
 #include "zarn/ui/InterfaceEvents.h"
@@ -111,8 +113,17 @@ TEST_F(MainMenuLoaderTaskTest, BuildsTheBackdropOnItsWorker)
 
 TEST_F(MainMenuLoaderTaskTest, ShowsTheTutorialCarsUntilTheTutorialIsDone)
 {
-    // The content's second cars name models that are not made: selected,
-    // they load as nothing, so the marks tell which car was asked for.
+    // The second cars given models that are not made: selected, they load
+    // as nothing, so the marks tell which car was asked for.
+    const struct {
+        const wchar_t* id;
+        gamedata::CareerType::CareerType career;
+    } seconds[] = {{L"cop_car_02", gamedata::CareerType::Cop}, {L"racer_car_02", gamedata::CareerType::Racer}};
+    for (const auto& second : seconds) {
+        const auto car = m_Game->GetCarDescription(second.id, second.career);
+        ASSERT_TRUE(car) << qx::String(second.id);
+        car->m_PrefabFilename = L"/published/cars/models/not_made.prefabs.sb";
+    }
     m_Progression->SetSelectedCar(L"cop_car_02");
     m_Progression->SetSelectedCar(L"racer_car_02");
     const struct {

@@ -242,12 +242,12 @@ TEST_F(SampleMenusRunTest, ThenAQuickRaceIsSetUpDrivenAndItsResultsCountedAndLef
                          "tap UI_QUICKRACE/UI_BUTTON_QUICKRACE/BTN_OK", "wait loaded", "tap 512 384", "wait 47 2",
                          "snapshot menu_results", "tap 512 384", "snapshot menu_results_stars", "tap 512 384",
                          // The career results counting up, the rank's tip away, at
-                         // rest; OK back to the menus at the racer's map, its tip
-                         // away, and home.
+                         // rest; OK back to the menus at the quick-race screen the
+                         // race was chosen on, and home.
                          "wait 44 2", "snapshot menu_career_results", "wait 58 2", "tap 512 384", "wait 44 2",
                          "snapshot menu_career_results_rest", "tap UI_RESULTS_CAREER/UI_BUTTON_OK/BTN_OK",
-                         "wait 12 2", "tap 512 384", "snapshot menu_back",
-                         "tap UI_EVENT_SELECT_RACER_1/UI_BUTTON_BACK_HOME/BTN_HOME", "wait 16 2"}));
+                         "wait 35 2", "snapshot menu_back", "tap UI_QUICKRACE/UI_BUTTON_BACK/BTN_BACK",
+                         "wait 16 2"}));
     // The career results' steps keep to their window of the run, after the
     // results' last tap at 5040.
     for (size_t i = begin + 2; i < commands.size(); ++i) {

@@ -225,6 +225,8 @@ EventLoaderTask::Services EventLoaderTask::GetApplicationServices()
 {
     Services services;
     services.m_LogUsage = &LogToServiceModule;
+    services.m_UpdateServices = [] { qx::pelio::PELIO::GetPELIO().Update(); };
+    services.m_PauseLogging = [] { qx::pelio::PELIO::GetPELIO().PauseLogging(); };
     services.m_CreateAISubstitute = &CreateAISubstitute;
     return services;
 }
@@ -315,8 +317,11 @@ void EventLoaderTask::Run()
             return;
         }
         GetLockstep().WaitForTurn([this] { return IsCancelRequested(); });
-        if (!IsCancelRequested())
-            LoadNext();
+        if (IsCancelRequested())
+            continue;
+        if (m_Services.m_UpdateServices)
+            m_Services.m_UpdateServices();
+        LoadNext();
     }
 }
 
@@ -595,6 +600,8 @@ void EventLoaderTask::InternalPostUsage()
     if (m_Services.m_LogUsage)
         m_Services.m_LogUsage(kRaceStartUsageEvent, kRaceStartUsageKey, m_CarLabel, kRaceStartUsageKey,
                               GetModeText());
+    if (m_Services.m_PauseLogging)
+        m_Services.m_PauseLogging();
 }
 
 void EventLoaderTask::InternalFinish()

@@ -147,6 +147,11 @@ public:
     struct Services {
         // The service module's usage record (code, key, text, key, text).
         boost::function<void(int32_t, int32_t, const qx::String&, int32_t, const qx::String&)> m_LogUsage;
+        // The service module's tick, before each stage.
+        boost::function<void()> m_UpdateServices;
+        // Pauses the service module's records once the race-start record
+        // is logged; the menus' loaders resume them.
+        boost::function<void()> m_PauseLogging;
         // Makes the AI substitute that drives a loaded car when the race
         // takes its own controller away; empty leaves the driver without.
         boost::function<boost::shared_ptr<car::Controller>(EventLoaderTask&)> m_CreateAISubstitute;
@@ -159,7 +164,7 @@ public:
         // options.
         boost::function<bool()> m_RunTutorial;
     };
-    // The service module's records; the AI car controller, in its
+    // The service module's records, tick and pause; the AI car controller, in its
     // substitute's plain driving, as AI substitute; race types required.
     static Services GetApplicationServices();
 

@@ -462,8 +462,8 @@ String Platform::StringToUpperCase(const String& s)
 
 void Platform::SetScreenDimEnabled(bool enabled)
 {
-    // No idle timer to switch here: the host window asks the desktop to keep
-    // the screen on while dimming is off.
+    // No idle timer to switch here, and nothing asks the desktop to keep the
+    // screen on: the setting is only kept, for GetScreenDimEnabled.
     m_ScreenDimEnabled = enabled;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the service module asks of the maker's service library: the calls
 // of the library's C interface that PELIOImpl makes, behind one seam, so
-// that the module can be set up over the library itself, over a library
-// with nothing behind it (this build's default until the library is
-// linked), or over a test's scripted library.
+// that the module can be set up over the library itself (MTXServiceLibrary,
+// the default), over a library with nothing behind it
+// (OfflineServiceLibrary), or over a test's scripted library.
 //
 // The library reports back through the handler the module registers, with
 // an event id (MTXEvents.h), a request id and a payload whose type the
