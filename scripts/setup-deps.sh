@@ -25,6 +25,9 @@ PACKAGES=(
   libsqlite3-dev
   # The service module's JPEG banners.
   libjpeg-dev
+  # The login kept in the desktop's Secret Service, and the keyring and
+  # private session bus its test runs against.
+  libsecret-1-dev gnome-keyring dbus-daemon
 )
 
 missing=()

@@ -6,8 +6,8 @@
 # of its own: main menu -> career select (its tip tapped away) -> the
 # racer disc -> the racer's event map (its two first-visit tips) -> the
 # first event -> the car select and its OK -> the map's OK -> the event's
-# details and their OK -> the loading screen -> the race, steered by the
-# arrow keys to its end -> the results (window_results.png, the X root
+# details and their OK -> the loading screen -> the race, driven by the
+# arrow keys and the brake to its end -> the results (window_results.png, the X root
 # window) -> the career results (the rank-up tip, OK) -> back on the
 # career's event map, the hub of the career (window_hub.png).
 #
@@ -25,10 +25,9 @@
 # moment of the clock can be a frame or two, and a tap the screen does not
 # take yet is lost. A click that should change the screens and leaves them
 # as they were is given again (until_left says when that is safe). In the race
-# the car accelerates by itself (the save's option); the program calls
-# the turns in its log (ZARN_DRIVE_HINTS=1: "drive hints: steer S"), and
-# the route taps the arrow key of that side, as a player steers by the
-# road ahead. Last, both runs are compared: the same screens reached (the
+# the car accelerates by itself (the save's option); the program's model
+# of a person at the keys (ZARN_DRIVE_KEYS=1) logs the keys it presses and
+# lets go, and the route presses them on the X server as they come. Last, both runs are compared: the same screens reached (the
 # results, 47, then the map, 12, in both logs), and the pixels of the
 # window's screenshots against the headless snapshots (compare.txt).
 #
@@ -40,8 +39,12 @@
 # Writes into OUT (default build/release/window-route): headless/ (the
 # reference run's snapshots, results.png and hub.png, its script and its
 # log), window_results.png, window_hub.png, window.log and compare.txt.
-# Environment: WINDOW_ROUTE_STEP_TIMEOUT (s a step, default 60),
-# WINDOW_ROUTE_TIMEOUT (s the whole route, default 300), WINDOW_ROUTE_SHOTS
+# Environment: WINDOW_ROUTE_DRIVER (keys, the default: the race on the X
+# server's keys; pad: on a virtual game pad the program plugs in and reads
+# from a named pipe, ZARN_VIRTUAL_PAD: its left stick for the arrows, its
+# left trigger for the brake), WINDOW_ROUTE_STEP_TIMEOUT (s a step, default 60),
+# WINDOW_ROUTE_RACE_TIMEOUT (s the race, default 240),
+# WINDOW_ROUTE_TIMEOUT (s the whole route, default 480), WINDOW_ROUTE_SHOTS
 # (set: a screenshot of the race each second, drive_N.png).
 set -euo pipefail
 SELF=$(realpath "$0")
@@ -61,7 +64,14 @@ while [ "$#" -gt 0 ]; do
   esac
 done
 STEP_TIMEOUT=${WINDOW_ROUTE_STEP_TIMEOUT:-60}
-ROUTE_TIMEOUT=${WINDOW_ROUTE_TIMEOUT:-300}
+ROUTE_TIMEOUT=${WINDOW_ROUTE_TIMEOUT:-480}
+# The race is driven at a player's pace: minutes, not a step's seconds.
+RACE_TIMEOUT=${WINDOW_ROUTE_RACE_TIMEOUT:-240}
+DRIVER=${WINDOW_ROUTE_DRIVER:-keys}
+case "$DRIVER" in
+  keys | pad) ;;
+  *) echo "window route: WINDOW_ROUTE_DRIVER is keys or pad, not '$DRIVER'" >&2; exit 2 ;;
+esac
 
 fail() {
   echo "window route: $*" >&2
@@ -87,7 +97,7 @@ stop_program() {
 
 step_fail() {
   # Keys held are let go, so the server's state does not outlive the route.
-  xdotool keyup Left Right 2>/dev/null || true
+  xdotool keyup Left Right space 2>/dev/null || true
   stop_program
   echo "window route: step '$1' failed: $2 (log: $LOG)" >&2
   exit 1
@@ -286,12 +296,24 @@ shot() {
 inside_x() {
   LOG="$OUT/window.log"
   ROUTE_END=$((SECONDS + ROUTE_TIMEOUT))
-  ZARN_DRIVE_HINTS=1 ZARN_FRAME_TICKS=1 "$PROGRAM" --window --resources="$CONTENT" --documents="$OUT/window-documents" --reachability=offline \
-    >"$LOG" 2>&1 &
+  local pad=""
+  if [ "$DRIVER" = pad ]; then
+    pad="$OUT/pad"
+    rm -f "$pad"
+    mkfifo "$pad"
+  fi
+  ZARN_VIRTUAL_PAD=$pad ZARN_DRIVE_KEYS=1 ZARN_FRAME_TICKS=1 "$PROGRAM" --window --resources="$CONTENT" \
+    --documents="$OUT/window-documents" --reachability=offline >"$LOG" 2>&1 &
   ZARN_PID=$!
   trap 'stop_program' EXIT
 
   wait_log "main menu" "screens: screen 16 state 2"
+  if [ -n "$pad" ]; then
+    # The program reads the pipe from the window's opening: this open
+    # finds the reader there and does not wait.
+    grep -q -F "VirtualPadFeed: a virtual pad reads" "$LOG" || step_fail "main menu" "no virtual pad in the program"
+    exec 3>"$pad"
+  fi
   local wid geometry
   wid=$(xdotool search --onlyvisible --name '^Zarn$' | head -n1 || true)
   [ -n "$wid" ] || step_fail "main menu" "no window named Zarn on the X server"
@@ -413,44 +435,58 @@ inside_x() {
   [ "$rc" -eq 0 ] || fail "the window run ended with exit $rc (log: $LOG)"
 }
 
-# The race, steered by the arrow keys until the race's result line. The
-# newest hint past a dead band taps the key of its side (a positive steer
-# leans left) for PULSE s, then GAP s pass before the next look: a full
-# lean held at speed spins the car into the wall.
-DEAD_BAND=0.12
-PULSE=0.05
-GAP=0.1
+# The race, driven by the program's model of a person at the keys
+# (ZARN_DRIVE_KEYS=1: "drive keys: KEY down" and "drive keys: KEY up",
+# Left, Right and space, logged as the model presses and lets go, a
+# reaction time after it saw the road), pressed on the X server as they
+# come, until the race's result line: the keys go through the window's own
+# key lean, as a player's do.
 drive() {
-  local held="" want="" steer="" lines limit=$((SECONDS + STEP_TIMEOUT)) shots=0 shot_at=$SECONDS
+  local line key action limit=$((SECONDS + RACE_TIMEOUT)) shots=0 shot_at=$SECONDS
   [ "$limit" -le "$ROUTE_END" ] || limit=$ROUTE_END
   while :; do
-    lines=$(tail -n +"$((CURSOR + 1))" "$LOG")
-    if grep -q -F "race result:" <<<"$lines"; then
-      break
-    fi
-    steer=$(grep -F "drive hints: steer " <<<"$lines" | tail -n1 | sed 's/.*steer //' || true)
-    want=""
-    if [ -n "$steer" ]; then
-      want=$(awk -v s="$steer" -v d="$DEAD_BAND" 'BEGIN { if (s < -d) print "Right"; else if (s > d) print "Left" }')
-    fi
-    if [ -n "$want" ]; then
-      xdotool keydown "$want"
-      held=$want
-      sleep "$PULSE"
-      xdotool keyup "$want"
-      held=""
-    fi
+    # The lines after the cursor, in order; the cursor passes each one used.
+    while IFS= read -r line; do
+      CURSOR=$((CURSOR + 1))
+      case "$line" in
+        "race result:"*)
+          xdotool keyup Left Right space || true
+          [ "$DRIVER" != pad ] || echo "axis leftx 0" >&3
+          CURSOR=$((CURSOR - 1))
+          wait_log "race" "race result:"
+          return 0
+          ;;
+        "drive keys: "*)
+          key=$(cut -d' ' -f3 <<<"$line")
+          action=$(cut -d' ' -f4 <<<"$line")
+          if [ "$DRIVER" = pad ]; then
+            # The stick pushed fully that way for an arrow, the trigger
+            # pulled for the brake.
+            case "$key:$action" in
+              Left:down) echo "axis leftx -32767" >&3 ;;
+              Right:down) echo "axis leftx 32767" >&3 ;;
+              Left:up | Right:up) echo "axis leftx 0" >&3 ;;
+              space:down) echo "axis lefttrigger 32767" >&3 ;;
+              space:up) echo "axis lefttrigger -32768" >&3 ;;
+            esac
+          else
+            case "$key:$action" in
+              Left:down | Right:down | space:down) xdotool keydown "$key" ;;
+              Left:up | Right:up | space:up) xdotool keyup "$key" ;;
+            esac
+          fi
+          ;;
+      esac
+    done < <(tail -n +"$((CURSOR + 1))" "$LOG")
     kill -0 "$ZARN_PID" 2>/dev/null || step_fail "race" "the program ended during the race"
-    [ "$SECONDS" -lt "$limit" ] || step_fail "race" "no 'race result:' in the log within $STEP_TIMEOUT s"
+    [ "$SECONDS" -lt "$limit" ] || step_fail "race" "no 'race result:' in the log within $RACE_TIMEOUT s"
     if [ -n "${WINDOW_ROUTE_SHOTS:-}" ] && [ $((SECONDS - shot_at)) -ge 1 ]; then
       # A look at the race now and then, for a route that loses its way.
       import -window root "$OUT/drive_$((shots += 1)).png" || true
       shot_at=$SECONDS
     fi
-    sleep "$GAP"
+    sleep 0.01
   done
-  [ -z "$held" ] || xdotool keyup "$held"
-  wait_log "race" "race result:"
 }
 
 if [ "$INSIDE" -eq 1 ]; then
@@ -544,7 +580,8 @@ if grep -q "was not in state\|nothing to tap\|nothing had loaded" "$OUT/headless
 fi
 
 echo "window route: the window run under xvfb-run"
-export WINDOW_ROUTE_STEP_TIMEOUT=$STEP_TIMEOUT WINDOW_ROUTE_TIMEOUT=$ROUTE_TIMEOUT
+export WINDOW_ROUTE_STEP_TIMEOUT=$STEP_TIMEOUT WINDOW_ROUTE_TIMEOUT=$ROUTE_TIMEOUT WINDOW_ROUTE_RACE_TIMEOUT=$RACE_TIMEOUT \
+  WINDOW_ROUTE_DRIVER=$DRIVER
 # No server reset when the last client leaves (cmake/Qx.cmake says why).
 timeout --kill-after=10 $((ROUTE_TIMEOUT + 30)) \
   xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$SELF" --inside-x --program "$PROGRAM" --content "$CONTENT" --out "$OUT" ||

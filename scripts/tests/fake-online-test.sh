@@ -69,10 +69,10 @@ wall() {
 for event in 2000001 2000011; do
   [ "$(wall SEEDED-SESSION-0001 "$event")" = 200 ] || fail "the seeded wall of $event did not answer 200"
   grep -q "\"EventId\":$event," "$work/body" || fail "the wall of $event is another's: $(cat "$work/body")"
-  [ "$(grep -o '"PlayerTag"' "$work/body" | wc -l)" = 3 ] || fail "the wall of $event has not three rows"
+  [ "$(grep -o '"Gamertag"' "$work/body" | wc -l)" = 3 ] || fail "the wall of $event has not three rows"
 done
 [ "$(wall SEEDED-SESSION-0001 2000012)" = 200 ] || fail "an unseeded event's wall did not answer"
-[ "$(grep -o '"PlayerTag"' "$work/body" | wc -l)" = 3 ] && fail "an unseeded event has the seeded wall"
+[ "$(grep -o '"Gamertag"' "$work/body" | wc -l)" = 3 ] && fail "an unseeded event has the seeded wall"
 [ "$(wall OTHER 2000001)" = 403 ] || fail "another session was let in"
 [ "$(ask -H 'X-CORVID-ID: 1' -d 'mail=ann@example.com&pass=secret7' "${base}wal/authentication/expressLogin")" = 200 ] \
   || fail "the account service does not answer under /wal/"

@@ -10,6 +10,8 @@
 set -euo pipefail
 # shellcheck source=scripts/tests/sample-content.sh
 source "$(dirname "$0")/sample-content.sh"
+# shellcheck source=scripts/tests/fake-online.sh
+source "$(dirname "$0")/fake-online.sh"
 PROGRAM=$1
 MAKE_CONTENT=$2
 FAKE=$3
@@ -27,16 +29,8 @@ sample_content "$MAKE_CONTENT" "$work/content"
 
 "$FAKE" --seeded --ca-out="$work/ca.pem" --seconds=600 > "$OUT/fake-online.log" 2>&1 &
 pid=$!
-# Bounded wait for the ready line: 20 s.
-for _ in $(seq 1 200); do
-  grep -q '^listening on ' "$OUT/fake-online.log" 2>/dev/null && break
-  sleep 0.1
-done
-base=$(sed -n 's/^listening on //p' "$OUT/fake-online.log")
-case "$base" in
-  https://127.0.0.1:*/) ;;
-  *) echo "FAIL: fake-online did not start: $(cat "$OUT/fake-online.log")"; exit 1 ;;
-esac
+base=$(fake_online_base "$OUT/fake-online.log") ||
+  { echo "FAIL: fake-online did not start: $(cat "$OUT/fake-online.log")"; exit 1; }
 
 # The account's stored login goes to a folder of the run's own.
 status=0

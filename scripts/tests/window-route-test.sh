@@ -2,7 +2,8 @@
 # The window route (scripts/window-route.sh) against the built program on
 # freshly generated content: from the main menu through the first racer
 # event to the career hub under xvfb-run, by xdotool's clicks and arrow
-# keys. Skipped (exit 77) when xvfb-run, xdotool or ImageMagick is missing.
+# keys (WINDOW_ROUTE_DRIVER=pad: the race on a virtual game pad). Skipped
+# (exit 77) when xvfb-run, xdotool or ImageMagick is missing.
 #   window-route-test.sh <zarn> <make-sample-content> <output folder>
 # The output folder keeps the screenshots and both logs of the last run.
 set -euo pipefail

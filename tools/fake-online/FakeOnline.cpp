@@ -57,11 +57,13 @@ void PrintUsage(std::FILE* out)
                  "                         service with a seeded world: ann@example.com / secret7\n"
                  "                         (persona Ann) and bo@example.com / secret8 (Bo and Cy),\n"
                  "                         Ann and Bo friends, Cy's request waiting for Ann, a wall\n"
-                 "                         for each of the events 2000001 to 2000011\n"
+                 "                         for each of the events 2000001 to 2000011 and 2000025 to\n"
+                 "                         2000035, which shows a persona's best reported time\n"
                  "  --seconds=N            stop after N seconds (default 600, at most 86400)\n"
                  "  --help                 this text\n"
                  "Prints \"listening on https://127.0.0.1:PORT/\" once ready and one line per request\n"
-                 "(method and target) when it stops.\n");
+                 "(method and target) when it stops, then with --seeded one line per game report\n"
+                 "received (\"game report persona=Ann event=2000025 time=16550\").\n");
 }
 
 bool ParseLong(const std::string& text, long low, long high, long& out)
@@ -211,6 +213,9 @@ int main(int argc, char** argv)
 
     for (const support::LoggedRequest& request : server.Requests())
         std::printf("%s %s\n", request.method.c_str(), request.target.c_str());
+    if (seeded)
+        for (const std::string& line : seeded->ReportLines())
+            std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return kExitDone;
 }

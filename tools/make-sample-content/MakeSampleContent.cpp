@@ -57,6 +57,7 @@
 #include "SampleDuelnet.h"
 #include "SampleMultiplayer.h"
 #include "SampleFriendsTimeboard.h"
+#include "SampleOnlineScript.h"
 #include "SamplePause.h"
 #include "SampleRematch.h"
 #include "SampleFriendsList.h"
@@ -79,6 +80,7 @@
 #include "SampleKitSirenrunEvents.h"
 #include "SamplePoliceEvent.h"
 #include "SampleQuickRace.h"
+#include "SampleRaceLines.h"
 #include "SampleKitSpeedTrapEvents.h"
 #include "SampleKitTimeAttackEvents.h"
 #include "SampleRaceKit.h"
@@ -366,6 +368,8 @@ int main(int argc, char** argv)
         return 1;
     if (!samplecontent::AppendSampleChopper(files))
         return 1;
+    if (!samplecontent::AppendSampleRaceLines(files))
+        return 1;
     if (!samplecontent::AppendSampleOpponents(files))
         return 1;
     if (!samplecontent::AppendSamplePoliceEvent(files))
@@ -427,6 +431,10 @@ int main(int argc, char** argv)
     // A two-player race of two paced programs to its results, the rematch and the lobby.
     files.push_back({samplecontent::kSampleRematchHostScriptPath, samplecontent::MakeSampleRematchHostScript()});
     files.push_back({samplecontent::kSampleRematchJoinScriptPath, samplecontent::MakeSampleRematchJoinScript()});
+    // The online run: from the main menu's friends button to a time posted
+    // from a race started at the wall.
+    files.push_back({samplecontent::kSampleOnlineScriptPath, samplecontent::MakeSampleOnlineScript()});
+    files.push_back({samplecontent::kSampleOnlineRestartScriptPath, samplecontent::MakeSampleOnlineRestartScript()});
     // The friends list and the recommendations, logged in the same way.
     files.push_back({samplecontent::kSampleFriendsListScriptPath, samplecontent::MakeSampleFriendsListScript()});
     // The colour picker's saves: paint values never written, and out of range.

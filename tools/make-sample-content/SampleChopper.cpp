@@ -12,40 +12,16 @@ namespace samplecontent {
 const char kSampleChopperModelPath[] = "published/models/chopper.m3g";
 const char kSampleChopperPrefabPath[] = "published/objects/chopper.sb";
 
-namespace {
-
-using Ref = M3GWriter::Ref;
-using Object = M3GWriter::Object;
-
-const wchar_t kChopperModelAsset[] = L"/published/models/chopper.m3g";
-// As a group record names its file: below the root, without the "/".
-const wchar_t kModelFile[] = L"published/models/chopper.m3g";
-
-// The codes of the format.
-constexpr int32_t kOrientation = 268;
-
-constexpr uint32_t kBodyColour = 0xFF1E2A5Au;      // police blue
-constexpr uint32_t kTailColour = 0xFFE0E0E0u;
-constexpr uint32_t kRotorColour = 0xFF202020u;
-constexpr uint32_t kSearchlightColour = 0x80FFF5C0u;  // half-transparent beam
-
-constexpr int32_t kMainRotorTurnMilliseconds = 400;
-constexpr int32_t kRearRotorTurnMilliseconds = 200;
-
-struct ChopperBox {
-    float lowX, lowY, lowZ, highX, highY, highZ;
-};
-
-// One named mesh of axis-aligned boxes, twelve triangles each.
-Ref AddBoxMesh(M3GWriter& file, const std::string& name, const std::vector<ChopperBox>& boxes, uint32_t argb,
-               int32_t blending, Ref polygon)
+M3GWriter::Ref AddSampleBoxMesh(M3GWriter& file, const std::string& name, const std::vector<SampleBox>& boxes,
+                                uint32_t argb, int32_t blending, M3GWriter::Ref polygon)
 {
+    using Ref = M3GWriter::Ref;
     std::vector<float> positions;
     std::vector<uint32_t> indices;
     // The faces by their corners (bit 0: x high, bit 1: y high, bit 2: z high).
     static const uint32_t kFaces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3},
                                           {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
-    for (const ChopperBox& b : boxes) {
+    for (const SampleBox& b : boxes) {
         const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
         for (uint32_t corner = 0; corner < 8; ++corner) {
             positions.push_back(corner & 1 ? b.highX : b.lowX);
@@ -65,6 +41,26 @@ Ref AddBoxMesh(M3GWriter& file, const std::string& name, const std::vector<Chopp
         return 0;
     return file.AddMesh({name, {}, {}}, vertices, {file.AddSubmesh({}, triangles, look)});
 }
+
+namespace {
+
+using Ref = M3GWriter::Ref;
+using Object = M3GWriter::Object;
+
+const wchar_t kChopperModelAsset[] = L"/published/models/chopper.m3g";
+// As a group record names its file: below the root, without the "/".
+const wchar_t kModelFile[] = L"published/models/chopper.m3g";
+
+// The codes of the format.
+constexpr int32_t kOrientation = 268;
+
+constexpr uint32_t kBodyColour = 0xFF1E2A5Au;      // police blue
+constexpr uint32_t kTailColour = 0xFFE0E0E0u;
+constexpr uint32_t kRotorColour = 0xFF202020u;
+constexpr uint32_t kSearchlightColour = 0x80FFF5C0u;  // half-transparent beam
+
+constexpr int32_t kMainRotorTurnMilliseconds = 400;
+constexpr int32_t kRearRotorTurnMilliseconds = 200;
 
 // An empty group whose clip turns it once about the axis every period,
 // looping: four quarter turns, the last key closing the turn.
@@ -117,17 +113,17 @@ std::string MakeSampleChopperModel()
 {
     M3GWriter file;
     const Ref polygon = file.AddPolygonMode({}, kCullNone, kWindingCCW);
-    const Ref body = AddBoxMesh(file, "body", {{-1.0f, -0.9f, -1.5f, 1.0f, 0.9f, 2.0f}}, kBodyColour, kBlendReplace,
+    const Ref body = AddSampleBoxMesh(file, "body", {{-1.0f, -0.9f, -1.5f, 1.0f, 0.9f, 2.0f}}, kBodyColour, kBlendReplace,
                                 polygon);
-    const Ref tail = AddBoxMesh(file, "tail", {{-0.2f, -0.2f, -5.5f, 0.2f, 0.3f, -1.5f},
+    const Ref tail = AddSampleBoxMesh(file, "tail", {{-0.2f, -0.2f, -5.5f, 0.2f, 0.3f, -1.5f},
                                                {-0.05f, 0.3f, -5.5f, 0.05f, 1.1f, -4.9f}},
                                 kTailColour, kBlendReplace, polygon);
-    const Ref mainBlades = AddBoxMesh(file, "main_rotor_blades", {{-4.5f, -0.03f, -0.15f, 4.5f, 0.03f, 0.15f},
+    const Ref mainBlades = AddSampleBoxMesh(file, "main_rotor_blades", {{-4.5f, -0.03f, -0.15f, 4.5f, 0.03f, 0.15f},
                                                                   {-0.15f, -0.03f, -4.5f, 0.15f, 0.03f, 4.5f}},
                                       kRotorColour, kBlendReplace, polygon);
-    const Ref rearBlades = AddBoxMesh(file, "rear_rotor_blades", {{-0.03f, -0.8f, -0.08f, 0.03f, 0.8f, 0.08f}},
+    const Ref rearBlades = AddSampleBoxMesh(file, "rear_rotor_blades", {{-0.03f, -0.8f, -0.08f, 0.03f, 0.8f, 0.08f}},
                                       kRotorColour, kBlendReplace, polygon);
-    const Ref searchlight = AddBoxMesh(file, "searchlight", {{-0.6f, -0.6f, -12.0f, 0.6f, 0.6f, 0.0f}},
+    const Ref searchlight = AddSampleBoxMesh(file, "searchlight", {{-0.6f, -0.6f, -12.0f, 0.6f, 0.6f, 0.0f}},
                                        kSearchlightColour, kBlendAlpha, polygon);
     const Ref mainRotor = AddSpinningGroup(file, "main_rotor", 0.0f, 1.0f, 0.0f, kMainRotorTurnMilliseconds);
     const Ref rearRotor = AddSpinningGroup(file, "rear_rotor", 1.0f, 0.0f, 0.0f, kRearRotorTurnMilliseconds);

@@ -22,12 +22,24 @@
 //
 // The nose points along +Z. Every run writes the same bytes.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "M3GWriter.h"
 #include "SampleGameContent.h"
 
 namespace samplecontent {
+
+// An axis-aligned box of a sample model, in model units.
+struct SampleBox {
+    float lowX, lowY, lowZ, highX, highY, highZ;
+};
+// Adds one named mesh of the boxes (twelve triangles each, vertex buffer
+// "vertices", triangles "indices", appearance "look" in the colour, with
+// the blending given) to the file and answers it; 0 when it cannot.
+M3GWriter::Ref AddSampleBoxMesh(M3GWriter& file, const std::string& name, const std::vector<SampleBox>& boxes,
+                                uint32_t argb, int32_t blending, M3GWriter::Ref polygon);
 
 extern const char kSampleChopperModelPath[];
 extern const char kSampleChopperPrefabPath[];

@@ -35,6 +35,12 @@ std::vector<DeathEffect> Effects()
          {{10, 0.0f, 250.0f, 0.1f, 2.5f, 0.8f, 60.0f, 30.0f, 7.0f, 0.35f, 0.03f, 0.5f, kAdded, kHot, kCooling}}},
         {"deathsparks4",
          {{20, 0.0f, 80.0f, 1.2f, 0.6f, 0.3f, 80.0f, 10.0f, 2.0f, 1.2f, 0.025f, 0.8f, kAdded, kHot, kCooling}}},
+        // A road race's wreck going up: a fireball, sparks thrown wide and
+        // a column of smoke after it.
+        {"explosion",
+         {{60, 0.0f, 600.0f, 0.8f, 3.0f, 1.5f, 60.0f, 30.0f, -1.0f, 0.8f, 0.5f, 2.5f, kAdded, kHot, kCooling},
+          {40, 0.0f, 500.0f, 0.4f, 9.0f, 3.0f, 70.0f, 20.0f, 9.0f, 1.0f, 0.05f, 0.5f, kAdded, kHot, kCooling},
+          {30, 0.3f, 15.0f, 1.0f, 1.2f, 0.4f, 25.0f, 15.0f, -0.6f, 3.0f, 0.6f, 3.0f, kBlended, kSmoke, kSmokeGone}}},
     };
 }
 

@@ -10,6 +10,8 @@
 //                  the wreck turns
 //   deathsparks3   a small pop of sparks (the later bursts)
 //   deathsparks4   a ring of embers falling around the car
+//   explosion      a road race's wreck going up: a fireball, sparks thrown
+//                  wide, then rising smoke
 //
 // All use the sample spark texture (SampleParticleEffect.h).
 
@@ -19,7 +21,7 @@
 
 namespace samplecontent {
 
-// The five files below "published/particles/", in the order above.
+// The six files below "published/particles/", in the order above.
 std::vector<SampleContentFile> MakeSampleDeathEffects();
 
 }  // namespace samplecontent

@@ -69,10 +69,17 @@ void AddDuelnetParts(LayoutFile& file, LayoutLists& lists)
                                     Sub(file, L"BTN_DUELNET_RECOMMENDS", kDnTabLayout, {24, 96, 136, 160}),
                                     Sub(file, L"BTN_DUELNET_FRIENDS", kDnTabLayout, {144, 96, 256, 160}),
                                     Sub(file, L"BTN_DUELNET_TIMEBOARDS", kDnTabLayout, {264, 96, 376, 160})}));
+    // The selectors' arrows are buttons of their own, each its arrow.
+    lists.layouts.push_back(Layout(
+        file, L"SAMPLE_DUELNET_ARROW_LEFT",
+        {Fill(file, L"ARROW_LEFT_B", kDnWhite, {0, 0, 32, 32}, kDnInterfaceColourFlag)}));
+    lists.layouts.push_back(Layout(
+        file, L"SAMPLE_DUELNET_ARROW_RIGHT",
+        {Fill(file, L"ARROW_RIGHT_B", kDnWhite, {0, 0, 32, 32}, kDnInterfaceColourFlag)}));
     lists.layouts.push_back(Layout(file, kDnArrowsLayout,
                                    {Fill(file, L"BTN_SWIPE", kDnField, {0, 0, 320, 56}, 0),
-                                    Fill(file, L"ARROW_LEFT_B", kDnWhite, {8, 12, 40, 44}, kDnInterfaceColourFlag),
-                                    Fill(file, L"ARROW_RIGHT_B", kDnWhite, {280, 12, 312, 44}, kDnInterfaceColourFlag),
+                                    Sub(file, L"BTN_LEFT", L"SAMPLE_DUELNET_ARROW_LEFT", {8, 12, 40, 44}),
+                                    Sub(file, L"BTN_RIGHT", L"SAMPLE_DUELNET_ARROW_RIGHT", {280, 12, 312, 44}),
                                     Caption(file, L"TEXT_LEFT_RIGHT", nullptr, kDnRowStyle, kDnWhite,
                                             L"HCENTER|VCENTER", {48, 0, 272, 56})}));
     // The page bars: a line along the bottom and their buttons, left or

@@ -446,22 +446,49 @@ std::vector<std::wstring> Joined(std::vector<std::wstring> first, const std::vec
 
 // The race type each type word of the careers' events names: the mode's
 // race component alone, every state a placeholder, as the race kit's. A
-// police road race ("apb") is a road race.
+// police road race ("apb") is a road race. Each names the descriptions the
+// intro shows the police and the racer (SampleRaceStrings.cpp).
 const struct {
     const wchar_t* word;
     const wchar_t* component;
+    const wchar_t* copIntro;
+    const wchar_t* racerIntro;
 } kCareerRaceTypes[] = {
-    {L"apb", L"RoadRaceComponent"},          {L"crackdown", L"CrackdownComponent"},
-    {L"eliminator", L"EliminatorComponent"}, {L"interceptor", L"InterceptorComponent"},
-    {L"roadrace", L"RoadRaceComponent"},     {L"sirenrun", L"SirenrunComponent"},
-    {L"speedtrap", L"SpeedTrapComponent"},   {L"timeattack", L"TimeAttackComponent"},
+    {L"apb", L"RoadRaceComponent", L"INTRO_APB_COP", L"INTRO_APB_RACER"},
+    {L"crackdown", L"CrackdownComponent", L"INTRO_CRACKDOWN_COP", L"INTRO_CRACKDOWN_RACER"},
+    {L"eliminator", L"EliminatorComponent", L"INTRO_ELIMINATOR_COP", L"INTRO_ELIMINATOR_RACER"},
+    {L"interceptor", L"InterceptorComponent", L"INTRO_INTERCEPTOR_COP", L"INTRO_INTERCEPTOR_RACER"},
+    {L"roadrace", L"RoadRaceComponent", L"INTRO_ROADRACE_COP", L"INTRO_ROADRACE_RACER"},
+    {L"sirenrun", L"SirenrunComponent", L"INTRO_SIRENRUN_COP", L"INTRO_SIRENRUN_RACER"},
+    {L"speedtrap", L"SpeedTrapComponent", L"INTRO_SPEEDTRAP_COP", L"INTRO_SPEEDTRAP_RACER"},
+    {L"timeattack", L"TimeAttackComponent", L"INTRO_TIMEATTACK_COP", L"INTRO_TIMEATTACK_RACER"},
 };
+
+// The eliminator's intro is a state of its own that lasts long enough for
+// the description the race shows two seconds in; every other intro is the
+// placeholder, over before then.
+const wchar_t kIntroDescriptionRaceType[] = L"eliminator";
+constexpr float kDescribedIntroSeconds = 3.5f;
 
 bool AddCareerRaceTypes(std::vector<SampleContentFile>& files)
 {
-    for (const auto& type : kCareerRaceTypes)
-        if (!AddGameFile(files, Path("racetypes", type.word), PrefabRecord(type.component)))
+    for (const auto& type : kCareerRaceTypes) {
+        PrefabRecord race = PrefabRecord(type.component)
+                                .Text(L"CopIntroDescriptionStringID", type.copIntro)
+                                .Text(L"RacerIntroDescriptionStringID", type.racerIntro);
+        PrefabActor root{L"root", {}, {}};
+        if (std::wstring(type.word) == kIntroDescriptionRaceType) {
+            race.Object(L"IntroState", PrefabRecord().Text(L"path", L"intro"));
+            const PrefabActor step{
+                L"step", {PrefabRecord(L"TimedCallbackComponent").Float(L"TriggerTime", kDescribedIntroSeconds)}, {}};
+            root.children.push_back(PrefabActor{L"intro", {PrefabRecord(L"CinematicStateComponent")}, {step}});
+        }
+        root.components.push_back(race);
+        std::string bytes = WritePrefabFile(root);
+        if (bytes.empty())
             return false;
+        files.push_back({Path("racetypes", type.word), std::move(bytes)});
+    }
     return true;
 }
 

@@ -222,7 +222,7 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         for (const auto& i : impacts)
             project += SoundEvent(std::string("collisions/") + i.name, "sounds/in_game/collisions",
                              "  volume " + std::to_string(i.volume) + "\n", "effects.fsb", "impact");
-        for (const char* name : {"busted_camera", "busted_sfx"})
+        for (const char* name : {"busted_camera", "busted_sfx", "crackdown_carintro"})
             project += SoundEvent(std::string("eventeffects/") + name, "sounds/in_game/collisions", "", "effects.fsb", "impact");
         for (const char* name : {"emp_cop_lockon", "emp_racer_lockon", "emp_cop_hit", "spikestrip_hit", "spikestrip_cop",
                                  "roadblock_start"})
@@ -243,6 +243,10 @@ std::vector<SampleSoundFile> MakeSampleSounds()
                        " volume 0:1 0.5:1 1:0\nend\n";
         }
         project += MakeSampleHUDGadgetSoundEvents();
+        // A time attack's checkpoint and a speed trap's camera as the car
+        // passes them.
+        for (const char* name : {"timeattack", "speedtrap"})
+            project += SoundEvent(std::string("checkpoints/") + name, "sounds/in_game/powerups", "", "effects.fsb", "pickup");
         project += SoundEvent("cop_player/siren", "sounds/in_game/siren", "", "effects.fsb", "siren");
         project += SoundEvent("cop_3d/siren", "sounds/in_game/siren", "  mode 3d\n  distance 5 300\n", "effects.fsb", "siren");
         project += SoundEvent("traffic/horn", "sounds/in_game/collisions", "  mode 3d\n  distance 5 150\n", "effects.fsb", "siren");
@@ -275,6 +279,11 @@ std::vector<SampleSoundFile> MakeSampleSounds()
         for (const char* name : SampleEmpStripVoiceLines())
             project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         for (const char* name : SampleRoadGadgetVoiceLines())
+            project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
+        // The chases' intro line of the sample engine's car, and their
+        // outro lines.
+        project += SoundEvent(std::string("intro/") + kSampleEngineName, "sounds/in_game/vo", "", "vo.fsb", "line");
+        for (const char* name : {"outro/cop_win", "outro/cop_lose"})
             project += SoundEvent(name, "sounds/in_game/vo", "", "vo.fsb", "line");
         files.push_back({root + "vo/vo.fev", project});
         files.push_back({root + "vo/vo.fsb",

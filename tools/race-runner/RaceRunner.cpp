@@ -45,6 +45,9 @@
 #include "zarn/car/ai/CopSpawner.h"
 #include "zarn/car/ai/InterceptorCopAIController.h"
 #include "zarn/car/ai/InterceptorRacerAIController.h"
+#include "zarn/car/control/DriveKeys.h"
+#include "zarn/car/control/DrivingInputEvent.h"
+#include "zarn/car/control/KeyDriver.h"
 #include "zarn/car/control/PlayerCarController.h"
 #include "zarn/car/damage/HealthComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
@@ -58,6 +61,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceStateComponent.h"
 #include "zarn/event/race/RaceWorld.h"
+#include "zarn/event/roadrace/RoadRaceComponent.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/event/sirenrun/SirenrunComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
@@ -387,6 +391,9 @@ float TrackBendAhead(const zarn::car::RaycastDriver& driver)
     };
     return YawBetween(at(d + 1.0f) - at(d), at(d + kBendLookAhead + 1.0f) - at(d + kBendLookAhead));
 }
+
+// Wall contacts closer together than this are one scrape.
+constexpr int kWallContactGapFrames = 15;
 
 }  // namespace
 
@@ -775,8 +782,24 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
             QX_LOG(g_RunnerWarn) << "race runner: " << summary.event.c_str()
                                  << ": the tutorial's player has no car controller of its own; the AI drives\n";
     }
-    if (player && !playerController)
+    // A person at the keys drives the player's own controller.
+    zarn::car::PlayerCarController* keysController = nullptr;
+    if (player && !playerController && options.keyDriver) {
+        keysController = dynamic_cast<zarn::car::PlayerCarController*>(player->GetRaceController().get());
+        if (!keysController)
+            QX_LOG(g_RunnerWarn) << "race runner: " << summary.event.c_str()
+                                 << ": the player has no car controller of its own; the AI drives\n";
+    }
+    if (player && !playerController && !keysController)
         PutAIInPlaceOfPlayer(*task, *player);
+    const zarn::event::SirenrunComponent* reversed = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
+    const bool keysBackwards = mode && (mode->IsPathBackwards() || (reversed && reversed->IsReverse()));
+    zarn::car::KeyDriver keys(qx::PlatformConfig::InUse().keyLean);
+    bool keysBraking = false;
+    int keysBrakeFrames = 0;
+    int wallContacts = 0;
+    int lastWallCount = player ? player->GetWallContactCount() : 0;
+    int lastWallFrame = -kWallContactGapFrames;
 
     const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode.get());
 
@@ -836,7 +859,12 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     };
     BannerSeen profileSeen;
     BannerSeen eventSeen;
-    size_t warningsSeen = 0;
+    // The warning line at the last frame: drawn, and its text.
+    struct WarningSeen {
+        bool shown = false;
+        qx::String text;
+    };
+    WarningSeen warningSeen;
     HUDGadgetTrace gadgetsSeen;
     HUDModeTextTrace modeTextsSeen;
     // The countdown's number last traced.
@@ -856,6 +884,22 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
             session->Frame(kFrameMilliseconds);
         if (playerController)
             input.Post(ViewTutorial(*mode, *race, *player), *playerController);
+        if (keysController) {
+            // The thumb on the accelerator from the start, as the window's
+            // player holds it (the automatic acceleration makes it moot).
+            if (frame == 1)
+                keysController->OnEvent(zarn::car::StartAcceleratingEvent(0.0f));
+            keys.Update(zarn::car::DriveKeys::View(*player, keysBackwards), kFrameMilliseconds);
+            keysController->OnEvent(zarn::car::SteeringEvent(keys.GetSteeringDegrees()));
+            keysBrakeFrames += keys.IsBraking() ? 1 : 0;
+            if (keys.IsBraking() != keysBraking) {
+                keysBraking = keys.IsBraking();
+                if (keysBraking)
+                    keysController->OnEvent(zarn::car::StartBrakingEvent(0.0f));
+                else
+                    keysController->OnEvent(zarn::car::StopBrakingEvent(0.0f));
+            }
+        }
         if (hud && hud->IsVisible())
             hud->OnUpdate(step);
         world->Update(step);
@@ -924,15 +968,18 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                 trace.Key("banner").String(banner.banner);
                 trace.EndObject();
             }
-            const auto& warnings = hudLayer->GetWarningHistory();
-            if (warnings.size() < warningsSeen)
-                warningsSeen = 0;
-            for (; warningsSeen < warnings.size(); ++warningsSeen) {
+            // The warning line as it is drawn: each text once as it comes
+            // up or changes (a warning under its delay is not drawn yet).
+            const bool warningDrawn = hudLayer->IsWarningMessageDrawn();
+            const qx::String& warning = hudLayer->GetWarningMessage();
+            if (warningDrawn && (!warningSeen.shown || warningSeen.text != warning)) {
                 trace.BeginObject();
                 trace.Key("frame").Int(frame);
-                trace.Key("hud_warning").String(warnings[warningsSeen]);
+                trace.Key("hud_warning").String(warning);
                 trace.EndObject();
             }
+            warningSeen.shown = warningDrawn;
+            warningSeen.text = warning;
             gadgetsSeen.Write(trace, frame, *hudLayer);
             modeTextsSeen.Write(trace, frame, *hudLayer);
             // The start countdown as it shows 3, 2, 1 and GO, once each.
@@ -961,6 +1008,18 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
                     trace.EndObject();
                 }
             }
+        }
+        // The player's contacts with the walls, a scrape counted once.
+        if (player && player->GetWallContactCount() != lastWallCount) {
+            lastWallCount = player->GetWallContactCount();
+            if (frame - lastWallFrame >= kWallContactGapFrames) {
+                ++wallContacts;
+                trace.BeginObject();
+                trace.Key("frame").Int(frame);
+                trace.Key("wall_contact").Int(wallContacts);
+                trace.EndObject();
+            }
+            lastWallFrame = frame;
         }
         // Every car of the race on the road or above it, never below.
         for (size_t i = 0; ground && i < drivers.size(); ++i) {
@@ -1086,6 +1145,15 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     trace.Key("outcome").String(GetOutcomeName(outcome));
     trace.Key("frame_count").Int(frame);
     trace.Key("below_road_frames").Int(summary.belowRoadFrames);
+    trace.Key("driver").String(keysController ? "keys" : playerController ? "script" : "ai");
+    trace.Key("wall_contacts").Int(wallContacts);
+    const zarn::event::RoadRaceComponent* roadRace = dynamic_cast<const zarn::event::RoadRaceComponent*>(mode.get());
+    trace.Key("laps").Int(roadRace ? std::max<int32_t>(roadRace->GetNumLapsRequired(), 1) : 1);
+    trace.Key("seconds").Real(frame * kFrameMilliseconds * 0.001);
+    if (keysController) {
+        trace.Key("key_presses").Int(keys.GetPresses());
+        trace.Key("brake_frames").Int(keysBrakeFrames);
+    }
     trace.Key("digests").BeginArray();
     for (const std::string& digest : summary.digests)
         trace.String(digest);

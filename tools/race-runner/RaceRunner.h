@@ -47,6 +47,9 @@ struct RunOptions {
     // "--net_impair=TEXT"), applied to the platform as the program applies
     // its own.
     std::vector<std::string> machineSettings;
+    // The player's car driven by a person at the keys (KeyDriver) in place
+    // of the AI; the tutorial keeps its scripted input.
+    bool keyDriver = false;
     // Two-player mode: "host" or "join"; empty races alone.
     std::string twoPlayer;
     // The virtual frames tied to the wall clock at this many times real

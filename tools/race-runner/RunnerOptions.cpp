@@ -35,6 +35,14 @@ const char* const kUsage =
     "                     (default 10000)\n"
     "  --repeat N         runs each event N times, exit 3 when the digests differ\n"
     "  --tutorial         runs with the tutorial pending, on its scripted input\n"
+    "  --driver ai|keys   who drives the player's car (default ai); keys: a\n"
+    "                     model of a person at the window's keys, who sees the\n"
+    "                     track's centre line 15 to 60 m ahead and the car's\n"
+    "                     heading, decides every 100 ms, acts 150 ms later,\n"
+    "                     holds a key at least 80 ms and presses only the\n"
+    "                     steering keys and the brake, through the window's\n"
+    "                     key lean (--key_lean_degrees=D, --key_lean_rate=R as\n"
+    "                     the program takes them; 0 is the constant lean)\n"
     "  --output FILE      writes the trace to FILE instead of standard output\n"
     "  --two-player host|join\n"
     "                     races racer_01_roadrace against another runner over\n"
@@ -42,6 +50,7 @@ const char* const kUsage =
     "                     device that asks, the joiner joins the first host\n"
     "  --pace N           ties the 33 ms frames to the wall clock at N times\n"
     "                     real time (0.05 to 10; default as fast as it can)\n"
+    "  --key_lean_degrees=D, --key_lean_rate=R,\n"
     "  --device_name=NAME, --net_interface=NAME, --net_discovery_port=N,\n"
     "  --net_impair=TEXT  machine settings, as the program takes them\n"
     "  --help             prints this text\n"
@@ -79,7 +88,8 @@ constexpr double kMaxPace = 10.0;
 // The machine settings of a two-player run the runner passes on.
 bool IsMachineSetting(const std::string& arg)
 {
-    for (const char* key : {"--device_name=", "--net_interface=", "--net_discovery_port=", "--net_impair="})
+    for (const char* key : {"--device_name=", "--net_interface=", "--net_discovery_port=", "--net_impair=",
+                            "--key_lean_degrees=", "--key_lean_rate="})
         if (arg.compare(0, std::strlen(key), key) == 0)
             return true;
     return false;
@@ -137,6 +147,13 @@ int ParseRunnerCommandLine(int argc, char** argv, RunnerOptions& options)
                 return kExitUsage;
             }
             options.run.twoPlayer = value;
+            ++i;
+        } else if (arg == "--driver") {
+            if (!value || (std::strcmp(value, "ai") != 0 && std::strcmp(value, "keys") != 0)) {
+                std::fprintf(stderr, "race-runner: --driver needs ai or keys\n");
+                return kExitUsage;
+            }
+            options.run.keyDriver = std::strcmp(value, "keys") == 0;
             ++i;
         } else if (arg == "--pace") {
             char* end = nullptr;

@@ -69,6 +69,16 @@ String::String(std::u16string text)
 
 String::~String() = default;
 
+void String::Wipe()
+{
+    volatile char16_t* units = m_Text.empty() ? nullptr : &m_Text[0];
+    for (std::size_t i = 0; i < m_Text.size(); ++i)
+        units[i] = 0;
+    m_Text.clear();
+    m_HasText = false;
+    m_HashComputed = false;
+}
+
 SafeReferenceCountedPointer<String> String::FromUTF8(const char* bytes, std::size_t size)
 {
     if (bytes == nullptr)

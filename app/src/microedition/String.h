@@ -54,6 +54,10 @@ public:
     // Holds `other` for the call, so a new string nobody holds yet may be
     // passed and is deleted afterwards. False for null.
     bool Equals(String* other) const;
+    // Zeroes the text of a secret (a password's form body) in place once it
+    // is no longer needed, leaving no text: the one change a string ever
+    // sees, made by the only holder left that reads it.
+    void Wipe();
     // Compares with the C string read as ASCII; false for null.
     bool Equals(const char* ascii) const;
     // h = 31 * h + unit over the units, wrapping in 32 bits; computed once.

@@ -46,6 +46,7 @@
 #include "zarn/ComponentTypes.h"
 #include "zarn/car/control/Autodrive.h"
 #include "zarn/car/control/DriveHints.h"
+#include "zarn/car/control/DriveKeys.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/common/DeviceTier.h"
@@ -60,6 +61,7 @@
 #include "zarn/event/race/RaceWorld.h"
 #include "zarn/event/simulation/RaceSeedSource.h"
 #include "zarn/ApplicationAchievements.h"
+#include "zarn/ApplicationDuelnet.h"
 #include "zarn/gamedata/Achievements.h"
 #include "zarn/gamedata/MultiplayerEventsDescriptionComponent.h"
 #include "zarn/gamedata/Options.h"
@@ -105,6 +107,7 @@
 #include "zarn/ui/PostRaceLayoutLayer.h"
 #include "zarn/event/race/EventResult.h"
 #include "zarn/event/race/RaceComponent.h"
+#include "zarn/event/sirenrun/SirenrunComponent.h"
 #include "zarn/multiplayer/wifi/Interface.h"
 #include "zarn/showroom/ReturnToShowroom.h"
 #include "zarn/sound/Sound.h"
@@ -392,6 +395,7 @@ Application::~Application()
     m_GameDescriptionActor.reset();
     m_SpecialObjects.reset();
     DisconnectAchievementsFromGame();
+    DisconnectContactRulesFromGame();
     m_Achievements.reset();
     zarn::ui::SetCareerSource(zarn::ui::CareerSource());
     m_Progression.reset();
@@ -538,15 +542,17 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             };
         s.isCareerRace = [] {
             Application* app = QuickRaceApp();
-            if (!app)
-                return false;
-            return app->HasTwoPlayerSession() ||
-                   static_cast<bool>(zarn::layers::LoadingScreenLayer::FindRace(
-                                         app->GetGameDescription().get(), app->GetProgressionManager().get(),
-                                         app->GetQuickRaceEventsDescription().get())
-                                         .m_Race);
+            return app && app->IsGameRace();
         };
         s.isNetworkReachable = &multiplayer::wifi::Interface::TestWifi3g;
+        s.updateEventDetails = [] {
+            if (Application* app = QuickRaceApp())
+                UpdateCurrentEventDetails(*app);
+        };
+        s.isLoginBlocked = [] {
+            const general::http::corvid::Corvid* account = general::http::corvid::Corvid::GetInstance();
+            return account && account->Blocked();
+        };
         s.clearRaceAchievements = [] {
             Application* app = QuickRaceApp();
             if (app && app->GetAchievements())
@@ -902,6 +908,7 @@ void Application::Init()
     context.m_SelectedCareer = [progression] { return progression->GetSelectedCareer(); };
     context.m_UpdateProgression = [progression] { progression->UpdateProgression(); };
     ConnectAchievementsToGame(context);
+    ConnectContactRulesToGame();
     m_Achievements->SetContext(context);
     m_Achievements->Initialize();
     if (save) {
@@ -1065,6 +1072,7 @@ void Application::UpdateFrame(int32_t rawStep)
     if (IsStartupComplete())
         InternalLoadRequestedRace();
     InternalAutodrive(step);
+    InternalFindControlPoints();
     m_ScreenCommands.RunRequests(*GetLayerStack(), InternalSelectedCareer());
     if (zarn::ui::LayoutLayerFactory* factory = zarn::ui::LayoutLayerFactory::GetInstance())
         factory->OnUpdate(Timestep(step));
@@ -1171,6 +1179,59 @@ bool Application::FindTapPoint(const std::string& target, float& x, float& y)
         return true;
     }
     return zarn::ui::HostScreenCommands::FindTapPoint(*GetLayerStack(), target, x, y);
+}
+
+void Application::InternalFindControlPoints()
+{
+    ControlPoint found[kControlCount];
+    const boost::shared_ptr<zarn::layers::RaceLayer> race = InternalRunningRaceLayer();
+    const zarn::layers::HUDLayer* hud =
+        race ? dynamic_cast<const zarn::layers::HUDLayer*>(race->GetHUD().get()) : nullptr;
+    qx::layout::LayoutData* data = qx::layout::LayoutData::GetInstance();
+    const boost::shared_ptr<qx::layout::Layout> layout =
+        data && hud ? data->GetLayout(zarn::layers::HUDLayer::kLayoutName) : nullptr;
+    const bool paused = race && race->IsPaused();
+    if (hud && layout && hud->GetLayerStack() == GetLayerStack()) {
+        qx::String names[kControlCount] = {L"HLP_PAUSE", L"HLP_CAMERA"};
+        // Paused, only the pause button's place stays: the pause screen's
+        // resume button is there.
+        if (paused)
+            names[1].clear();
+        // The gadget buttons from the left, on the places the HUD gives them.
+        const int gadgets = paused ? 0 : static_cast<int>(hud->GetPowerUpButtons().size());
+        for (int i = 0; i < gadgets && i < 3; ++i)
+            names[2 + i] = qx::String(L"HLP_PU_") +
+                           static_cast<wchar_t>(L'0' + zarn::layers::HUDLayer::GetGadgetPlace(gadgets, i));
+        const qx::BaseRectangle<float> area(0.0f, 0.0f, static_cast<float>(hud->GetWidth()),
+                                            static_cast<float>(hud->GetHeight()));
+        for (int i = 0; i < kControlCount; ++i) {
+            // A layout without the button is no fault of every frame.
+            if (names[i].empty() || !layout->GetEntity(names[i]))
+                continue;
+            float layerX = 0.0f, layerY = 0.0f;
+            if (!zarn::ui::FindEntityCentre(*layout, names[i], area, layerX, layerY))
+                continue;
+            zarn::ui::LayerPointToDevice(GetLayerStack()->GetOrientation(), layerX, layerY, found[i].x, found[i].y);
+            found[i].shown = true;
+        }
+    }
+    m_Driving.store(hud && layout && !paused && found[0].shown);
+    ThreadLockGuard guard(m_ControlPointsLock);
+    for (int i = 0; i < kControlCount; ++i)
+        m_ControlPoints[i] = found[i];
+}
+
+bool Application::FindControlPoint(int32_t control, float& x, float& y)
+{
+    if (control < kPauseControl || control >= kPauseControl + kControlCount)
+        return false;
+    ThreadLockGuard guard(m_ControlPointsLock);
+    const ControlPoint& point = m_ControlPoints[control - kPauseControl];
+    if (!point.shown)
+        return false;
+    x = point.x;
+    y = point.y;
+    return true;
 }
 
 bool Application::IsScriptConditionMet(const qx::ScriptScreenCondition& condition)
@@ -1281,11 +1342,28 @@ void Application::InternalAutodrive(int32_t step)
         if (zarn::car::DriveHints::IsWanted())
             m_DriveHints.reset(new zarn::car::DriveHints());
     }
-    if (m_DriveHints) {
+    if (!m_DriveKeysChecked) {
+        m_DriveKeysChecked = true;
+        if (zarn::car::DriveKeys::IsWanted())
+            m_DriveKeys.reset(new zarn::car::DriveKeys(qx::KeyLean::Settings()));
+    }
+    if (m_DriveHints || m_DriveKeys) {
         const boost::shared_ptr<zarn::layers::RaceLayer> race = InternalRunningRaceLayer();
         const boost::shared_ptr<zarn::layers::ZARNScene> hinted =
             race ? race->GetRaceScene() : boost::shared_ptr<zarn::layers::ZARNScene>();
-        m_DriveHints->Update(hinted ? hinted->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>(), step);
+        const boost::shared_ptr<zarn::car::RaycastDriver> player =
+            hinted ? hinted->GetPlayer() : boost::shared_ptr<zarn::car::RaycastDriver>();
+        if (m_DriveHints)
+            m_DriveHints->Update(player, step);
+        if (m_DriveKeys) {
+            // The keys drive only a race that runs; paused, they let go.
+            const zarn::event::RaceComponent* mode =
+                race ? dynamic_cast<const zarn::event::RaceComponent*>(race->GetRaceComponent().get()) : nullptr;
+            const zarn::event::SirenrunComponent* sirenrun = dynamic_cast<const zarn::event::SirenrunComponent*>(mode);
+            const bool backwards = mode && (mode->IsPathBackwards() || (sirenrun && sirenrun->IsReverse()));
+            m_DriveKeys->Update(race && !race->IsPaused() ? player : boost::shared_ptr<zarn::car::RaycastDriver>(),
+                                backwards, step);
+        }
     }
     if (!m_Autodriving.load()) {
         if (m_Autodrive) {
@@ -1549,6 +1627,15 @@ void Application::ClearGameLayers()
     m_GameUILayer.reset();
     if (m_Factories.m_GameUI)
         m_GameUILayer = m_Factories.m_GameUI(*this);
+}
+
+bool Application::IsGameRace() const
+{
+    return HasTwoPlayerSession() ||
+           static_cast<bool>(zarn::layers::LoadingScreenLayer::FindRace(
+                                 GetGameDescription().get(), GetProgressionManager().get(),
+                                 GetQuickRaceEventsDescription().get())
+                                 .m_Race);
 }
 
 void Application::ClearM3GCache()

@@ -64,6 +64,7 @@ namespace zarn {
 namespace car {
 class Autodrive;
 class DriveHints;
+class DriveKeys;
 }
 namespace event {
 class EventLoaderTask;
@@ -280,6 +281,8 @@ public:
     // update; taps and conditions read the layer stack as it stands.
     bool ShowScreen(int32_t screenId) override;
     bool FindTapPoint(const std::string& target, float& x, float& y) override;
+    bool FindControlPoint(int32_t control, float& x, float& y) override;
+    bool IsDriving() override { return m_Driving.load(); }
     bool IsScriptConditionMet(const qx::ScriptScreenCondition& condition) override;
     // The host's "race ID": the event of that id of the game description,
     // else the event of that name below /published/event/, loaded at the
@@ -315,6 +318,10 @@ public:
     componentsold::component_ptr<zarn::car::CarDescriptionComponent> GetQuickRaceCar() const override;
     // The session's presence and a copy of its race records, for the races.
     bool HasTwoPlayerSession() const override { return static_cast<bool>(m_Multiplayer); }
+    // The race being played is one of the game's: a career event, a quick
+    // race or a two-player race, the races with results screens (the
+    // sample kit's races have none).
+    bool IsGameRace() const;
     zarn::multiplayer::ZARNSessionData GetTwoPlayerSessionData() const override;
     void SetMultiplayer(const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& session) override
     {
@@ -423,6 +430,22 @@ private:
     // (car/control/DriveHints.h); made at the first frame.
     std::unique_ptr<zarn::car::DriveHints> m_DriveHints;
     bool m_DriveHintsChecked = false;
+    // The key model's keys in the log, when the environment asks for them
+    // (car/control/DriveKeys.h); made at the first frame.
+    std::unique_ptr<zarn::car::DriveKeys> m_DriveKeys;
+    bool m_DriveKeysChecked = false;
+    // Where the race HUD's buttons are (FindControlPoint), found on the
+    // game thread each frame, read by the host's.
+    struct ControlPoint {
+        bool shown = false;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    static constexpr int kControlCount = 5;
+    ControlPoint m_ControlPoints[kControlCount];
+    mutable ThreadLock m_ControlPointsLock;
+    std::atomic<bool> m_Driving{false};
+    void InternalFindControlPoints();
     // Written by the host's thread, taken by the game thread.
     std::string m_ChosenEvent;
     mutable ThreadLock m_ChosenEventLock;

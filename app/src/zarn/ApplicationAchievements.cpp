@@ -15,12 +15,15 @@
 #include "zarn/gamedata/GameDescriptionComponent.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
+#include "zarn/gamedata/Options.h"
+#include "zarn/gamedata/achievements/AchievementStringDescription.h"
 #include "zarn/gamedata/achievements/FloatingPointAchievement.h"
 #include "zarn/gamedata/achievements/StarAchievement.h"
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/powerups/PowerUpManager.h"
+#include "zarn/ui/LocaleUtilities.h"
 
 namespace qx {
 namespace app {
@@ -128,10 +131,31 @@ bool ReadTierRatings(zarn::gamedata::CareerType::CareerType career, int tierInde
     return true;
 }
 
+// The figures and words of the achievement texts: the application's
+// achievement set, its "UseKPH" option and the bounty format of the current
+// language. Past the shut-down the requirement reads 0 and the unit miles.
+zarn::gamedata::achievements::AchievementTextSources ApplicationTextSources()
+{
+    zarn::gamedata::achievements::AchievementTextSources sources;
+    sources.m_Requirement = [](zarn::gamedata::AchievementID::AchievementID id, int level,
+                               zarn::gamedata::CareerType::CareerType career) {
+        Application* app = Application::GetApplication();
+        return app && app->GetAchievements() ? app->GetAchievements()->GetAchievementRequirement(id, level, career)
+                                             : 0.0f;
+    };
+    sources.m_UseKph = [] {
+        Application* app = Application::GetApplication();
+        return app && app->GetOptions() && app->GetOptions()->m_UseKPH.GetValue();
+    };
+    sources.m_BountyText = &zarn::ui::LocaleUtilities::GetBountyString;
+    return sources;
+}
+
 }  // namespace
 
 void ConnectAchievementsToGame(zarn::gamedata::AchievementsContext& context)
 {
+    zarn::gamedata::achievements::AchievementStringDescription::SetSources(ApplicationTextSources());
     context.m_IsInRaceState = &IsRaceInRaceState;
     context.m_LogAnalytics = [](const qx::String& label) {
         qx::pelio::PELIO::GetPELIO().LogOrvoServer(kAchievementReachedEvent, kAchievementReachedKey, label);
@@ -148,6 +172,8 @@ void ConnectAchievementsToGame(zarn::gamedata::AchievementsContext& context)
 
 void DisconnectAchievementsFromGame()
 {
+    zarn::gamedata::achievements::AchievementStringDescription::SetSources(
+        zarn::gamedata::achievements::AchievementTextSources());
     zarn::gamedata::achievements::SetRaceProbeSource(zarn::gamedata::achievements::RaceProbeSource());
     zarn::gamedata::achievements::StarAchievement::SetTierRatingSource(
         zarn::gamedata::achievements::StarAchievement::TierRatingSource());

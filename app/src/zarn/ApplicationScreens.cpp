@@ -163,8 +163,8 @@ zarn::ui::PauseLayoutLayer::Services MakePauseServices(Application& application)
                app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Cars);
     };
     s.m_SaveGame = [app] { return SaveNow(*app); };
-    // The friends-comparison screens do not start races in this build.
-    s.m_IsFriendsRace = [] { return false; };
+    // A race started from the friends screens' wall goes back to them.
+    s.m_IsFriendsRace = [app] { return app->IsRaceStartedFromWall(); };
     s.m_ClearSpecialObjects = [app] {
         if (app->GetSpecialObjectManager())
             app->GetSpecialObjectManager()->Clear();
@@ -307,8 +307,8 @@ zarn::ui::ShowroomLayoutLayer::Services MakeShowroomServices(Application& applic
         return app->GetProgressionManager() &&
                app->GetProgressionManager()->HasNewUnlocks(zarn::gamedata::ProgressionType::Events);
     };
-    // The friends-comparison screens do not start races in this build.
-    s.m_IsFriendsRace = [] { return false; };
+    // A race started from the friends screens' wall goes back to them.
+    s.m_IsFriendsRace = [app] { return app->IsRaceStartedFromWall(); };
     s.m_LoadMenus = [app](int mode) { LoadMenusBehindFade(*app, mode); };
     return s;
 }

@@ -4,6 +4,7 @@
 #include "zarn/Application.h"
 #include "zarn/cameras/CameraControllerManager.h"
 #include "zarn/car/simulation/Driver.h"
+#include "zarn/car/simulation/RaycastCarComponent.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
@@ -11,6 +12,9 @@
 #include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/scene/ZARNScene.h"
+#include "zarn/physics/ContactRules.h"
+#include "zarn/physics/RigidBodyComponent.h"
+#include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpRace.h"
 #include "zarn/track/IRaceRules.h"
 #include "zarn/track/IRaceScene.h"
@@ -36,7 +40,35 @@ zarn::event::RaceComponent* RaceOf(const boost::shared_ptr<zarn::layers::RaceLay
     return adapter ? adapter->GetRaceComponent() : nullptr;
 }
 
+// The first raycast driver of the current race whose car is the body, and
+// whether its gadgets run overdrive.
+zarn::physics::DriverOverdrive DriverOverdriveOf(const zarn::physics::RigidBodyComponent* body)
+{
+    const zarn::event::RaceComponent* race = RaceOf(CurrentRaceLayer());
+    if (!race || !body)
+        return zarn::physics::DriverOverdrive::kNoDriver;
+    for (const boost::shared_ptr<zarn::car::Driver>& listed : race->GetDrivers()) {
+        const zarn::car::RaycastDriver* driver = dynamic_cast<const zarn::car::RaycastDriver*>(listed.get());
+        if (!driver || !driver->GetCar() || driver->GetCar()->GetRigidBody().get() != body)
+            continue;
+        const boost::shared_ptr<zarn::powerups::PowerUpManager>& gadgets = driver->GetPowerUpManager();
+        return gadgets && gadgets->IsPowerUpActive(zarn::powerups::Overdrive) ? zarn::physics::DriverOverdrive::kOn
+                                                                               : zarn::physics::DriverOverdrive::kOff;
+    }
+    return zarn::physics::DriverOverdrive::kNoDriver;
+}
+
 }  // namespace
+
+void ConnectContactRulesToGame()
+{
+    zarn::physics::SetDriverOverdriveQuery(&DriverOverdriveOf);
+}
+
+void DisconnectContactRulesFromGame()
+{
+    zarn::physics::SetDriverOverdriveQuery(zarn::physics::DriverOverdriveQuery());
+}
 
 // The race of the application's current race layer, asked afresh each time:
 // the layer and its race come and go between races.

@@ -55,5 +55,11 @@ private:
     zarn::car::AIDecisionRandom m_DecisionRandom;
 };
 
+// Lets the contact rules tell the cars of the current race's drivers, and
+// whether each runs overdrive, from the drivers of the application's race
+// layer; the disconnect leaves every body without a driver.
+void ConnectContactRulesToGame();
+void DisconnectContactRulesFromGame();
+
 }  // namespace app
 }  // namespace qx

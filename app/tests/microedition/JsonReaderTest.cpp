@@ -320,7 +320,7 @@ TEST(JsonReaderTest, TextsAboveTheBodyCapAreRefused)
 TEST(JsonReaderTest, EveryTruncationFailsTheCheck)
 {
     const std::string text =
-        "{\"Items\":[{\"PlayerTag\":\"A\\u00e9\",\"Comparison\":[{\"Value\":\"1:02.5\"}],\"Position\":1,"
+        "{\"Items\":[{\"Gamertag\":\"A\\u00e9\",\"Comparison\":[{\"Value\":\"1:02.5\"}],\"Position\":1,"
         "\"IsPoster\":true,\"Stats\":null} /* c */],\"n\":-1.5e3}";
     ASSERT_TRUE(JsonReader::Check(Wide(text)));
     for (size_t length = 0; length < text.size(); ++length) {

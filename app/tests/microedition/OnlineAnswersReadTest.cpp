@@ -82,7 +82,7 @@ TEST(OnlineAnswersReadTest, TimeboardRowsReadInAnswerOrder)
     for (int i = 0; i < rows; ++i) {
         const JsonNode* row = items->GetElement(static_cast<uint32_t>(i));
         ASSERT_TRUE(row) << i;
-        EXPECT_EQ(row->GetMember(L"PlayerTag")->GetText(), WideName(i)) << i;
+        EXPECT_EQ(row->GetMember(L"Gamertag")->GetText(), WideName(i)) << i;
         EXPECT_EQ(row->GetMember(L"Position")->GetNumber(), static_cast<float>(i + 1)) << i;
         EXPECT_EQ(row->GetMember(L"IsPoster")->GetBoolean(), i == 2) << i;
         const JsonNode* comparison = row->GetMember(L"Comparison");
@@ -111,7 +111,7 @@ TEST(OnlineAnswersReadTest, FeedAndFriendsDataCarryTheirPayloadFirst)
     const JsonNode* list = friends->GetRoot().GetElement(0);
     ASSERT_TRUE(list && list->GetSize() == 6);
     for (uint32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(list->GetElement(i)->GetMember(L"PlayerTag")->GetText(), WideName(static_cast<int>(i))) << i;
+        EXPECT_EQ(list->GetElement(i)->GetMember(L"gamertag")->GetText(), WideName(static_cast<int>(i))) << i;
     const JsonNode* fractional = list->GetElement(1)->GetMember(L"racerBounty");
     EXPECT_EQ(fractional->GetText(), qx::String(L"98000.7"));
     EXPECT_EQ(static_cast<int>(fractional->GetNumber()), 98000);

@@ -42,6 +42,7 @@
 #include "qx/audio/AudioEvent.h"
 #include "qx/audio/AudioSystem.h"
 #include "qx/debug/ActionList.h"
+#include "qx/debug/DebugMenu.h"
 #include "qx/pelio/MainThreadDriver.h"
 #include "qx/pelio/PELIOImpl.h"
 #include "qx/pelio/mgp/MgpMachine.h"
@@ -1311,6 +1312,11 @@ TEST_F(ApplicationRunTest, TheDebugMenuScriptOpensTheMenuOverTheRaceAndListsItsC
         Tree() { qx::debug::ActionList::Init(); }
         ~Tree() { qx::debug::ActionList::Shutdown(); }
     } tree;
+    // The machine's setting that lets taps open the menu.
+    struct Gesture {
+        Gesture() { qx::debug::DebugMenu::SetGestureEnabled(true); }
+        ~Gesture() { qx::debug::DebugMenu::SetGestureEnabled(false); }
+    } gesture;
     // Before the taps, with the menu open, with "Cars" listed.
     FramesSink frames({690, 735, 770});
     Run(780, &frames, L"scripts/debug_menu.script");
@@ -1343,6 +1349,31 @@ TEST_F(ApplicationRunTest, TheDebugMenuScriptOpensTheMenuOverTheRaceAndListsItsC
     };
     EXPECT_EQ(0, lightIn(*menu));
     EXPECT_GT(lightIn(*cars), 10) << "the path \"Cars\" on the back button";
+}
+
+// Without the machine's setting the same taps leave the menu shut: no
+// side column down the left, and the debug layer stays hidden.
+TEST_F(ApplicationRunTest, WithoutTheMachineSettingTheTapsLeaveTheDebugMenuShut)
+{
+    struct Tree {
+        Tree() { qx::debug::ActionList::Init(); }
+        ~Tree() { qx::debug::ActionList::Shutdown(); }
+    } tree;
+    ASSERT_FALSE(qx::debug::DebugMenu::IsGestureEnabled());
+    FramesSink frames({735});
+    Run(740, &frames, L"scripts/debug_menu.script");
+    ASSERT_EQ(0, m_Result);
+    const qx::MemoryFrameSink::Frame* after = frames.Get(0);
+    ASSERT_TRUE(after);
+    int grey = 0;
+    for (int y = 100; y <= 700; y += 100) {
+        const uint32_t rgba = after->PixelAt(20, y);
+        const int r = (rgba >> 24) & 0xFF, g = (rgba >> 16) & 0xFF, b = (rgba >> 8) & 0xFF;
+        grey += std::max({r, g, b}) - std::min({r, g, b}) <= 25 && std::max({r, g, b}) < 110 ? 1 : 0;
+    }
+    EXPECT_LT(grey, 7) << "the race alone shows its colours down the left";
+    const boost::shared_ptr<qx::Layer> layer = qx::debug::DebugMenu::GetDebugMenuLayer();
+    EXPECT_FALSE(layer && layer->IsVisible());
 
 }
 

@@ -31,6 +31,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceEndServices.h"
 #include "zarn/event/race/RaceStateComponent.h"
+#include "zarn/gamedata/achievements/AchievementStringDescription.h"
 #include "zarn/event/sirenrun/SirenrunComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
 #include "zarn/layers/LoadingScreenLayer.h"
@@ -323,12 +324,19 @@ inline std::vector<StructCheck> Table()
              QX_FILLED(queueTip),
              QX_FILLED(isTablet),
             }),
+    Check<zarn::gamedata::achievements::AchievementTextSources>(kMenu, "zarn/gamedata/achievements/AchievementStringDescription.h", "AchievementTextSources", [](Application& app) { (void)app; return zarn::gamedata::achievements::AchievementStringDescription::GetSources(); },
+            {
+             QX_FILLED(m_Requirement),
+             QX_FILLED(m_UseKph),
+             QX_FILLED(m_BountyText),
+            }),
     Check<zarn::layers::RaceLayer::Services>(kRace, "zarn/layers/RaceLayer.h", "Services", [](Application& app) { (void)app; return zarn::layers::RaceLayer::GetApplicationServices(); },
             {
              QX_FILLED(m_LoadHUD),
              QX_FILLED(m_GameInterfaceLayer),
              QX_FILLED(m_SetInterfaceViewProjection),
              QX_FILLED(m_CreateScreen),
+             QX_FILLED(m_HasResults),
              QX_FILLED(m_HasTwoPlayerGame),
              QX_FILLED(m_GetTwoPlayerState),
              QX_FILLED(m_SetTwoPlayerState),

@@ -53,6 +53,20 @@ public:
     // FindTapPoint.
     virtual bool LoadEventByID(const std::string& /*id*/) { return false; }
 
+    // The race HUD's buttons that a host's keys or pad buttons tap, as a
+    // finger would.
+    enum HostControl { kPauseControl = 1, kCameraControl, kGadget1Control, kGadget2Control, kGadget3Control };
+    // Where a tap of the control lands now, in the device's points (as
+    // FindTapPoint gives them): false while no race HUD shows it (no race,
+    // or no gadget on that button). Any thread; the points are those of
+    // the game's last frame.
+    // While a race is paused only the pause control is shown: its place is
+    // the pause screen's resume button.
+    virtual bool FindControlPoint(int32_t /*control*/, float& /*x*/, float& /*y*/) { return false; }
+    // Whether a race runs unpaused under its HUD now: a pad's stick then
+    // steers, else it moves a pointer over the screens. Any thread.
+    virtual bool IsDriving() { return false; }
+
     // The game's application singleton, made on the first call from any
     // thread. Defined by the game, not by the engine.
     static IApplication* GetApplication();

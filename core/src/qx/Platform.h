@@ -64,6 +64,11 @@ public:
     // Replaces the clock behind GetTime (a headless run's virtual clock, so
     // that it repeats); an empty function restores the monotonic clock.
     void SetTimeSource(const boost::function<uint64_t()>& source);
+    // Milliseconds since 1970-01-01 00:00 UTC from the wall clock, for the
+    // times of day that leave the machine. SetWallClockSource replaces it
+    // (tests); an empty function restores the system clock.
+    uint64_t GetWallClockTime() const;
+    void SetWallClockSource(const boost::function<uint64_t()>& source);
     // Free space of the file system holding the documents folder, in MiB.
     uint32_t GetDeviceFreeSpace() const;
     // 1 when the device's music player (GetDeviceMusicPlayer) is stopped,
@@ -159,6 +164,7 @@ private:
     boost::function<void()> m_ExitHandler;
     mutable ThreadLock m_TimeLock;
     boost::function<uint64_t()> m_TimeSource;
+    boost::function<uint64_t()> m_WallClockSource;
     NativeViewStack* m_ViewStack = nullptr;
     struct BundleEntry {
         std::string key;

@@ -169,7 +169,7 @@ std::string AccountRoutes::InternalPersonaXml(int64_t personaID) const
 
 std::string AccountRoutes::InternalLogin(const User& user, const std::string& email, int64_t personaID)
 {
-    std::string key = m_NextSessionKey;
+    std::string key = m_EverySessionKey.empty() ? m_NextSessionKey : m_EverySessionKey;
     m_NextSessionKey.clear();
     if (key.empty())
         key = "SESSION-" + std::to_string(m_NextSession++);
@@ -418,6 +418,12 @@ void AccountRoutes::SetNextSessionKey(const std::string& key)
 {
     std::lock_guard<std::mutex> hold(m_Lock);
     m_NextSessionKey = key;
+}
+
+void AccountRoutes::SetEverySessionKey(const std::string& key)
+{
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_EverySessionKey = key;
 }
 
 std::string AccountRoutes::LastSessionKey() const

@@ -75,6 +75,9 @@ public:
     void AddSession(const std::string& key, const std::string& email, int64_t personaID);
     // The key the next login hands out (once); generated keys otherwise.
     void SetNextSessionKey(const std::string& key);
+    // The key every login hands out (a stand-in service whose other routes
+    // know one session); empty: as SetNextSessionKey has it.
+    void SetEverySessionKey(const std::string& key);
 
     // The decoded session key of the last request that carried one.
     std::string LastSessionKey() const;
@@ -117,6 +120,7 @@ private:
     std::map<int64_t, std::vector<std::pair<int64_t, std::string>>> m_Messages;
     std::vector<HttpFields> m_Reports;
     std::string m_NextSessionKey;
+    std::string m_EverySessionKey;
     std::string m_LastSessionKey;
     int64_t m_NextID = 5000000001LL;
     int m_NextSession = 1;

@@ -1,5 +1,6 @@
 #include "support/ComparisonRoutes.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -41,6 +42,7 @@ struct ComparisonRoutes::State {
     std::string liveSession;
     std::map<ComparisonRoute, HttpsReply> answers;
     std::map<std::string, HttpsReply> timeboards;
+    TimeboardSource timeboardSource;
 
     HttpsReply AnswerFor(ComparisonRoute route)
     {
@@ -89,10 +91,21 @@ struct ComparisonRoutes::State {
         const std::pair<std::string, std::string> asked(FirstValue(request, "getComponent"),
                                                         FirstValue(request, "action"));
         if (Selector(ComparisonRoute::Timeboard) == asked) {
-            std::lock_guard<std::mutex> hold(lock);
-            const auto wall = timeboards.find(FirstValue(request, "locationId"));
-            if (wall != timeboards.end())
-                return wall->second;
+            const std::string location = FirstValue(request, "locationId");
+            TimeboardSource source;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                const auto wall = timeboards.find(location);
+                if (wall != timeboards.end())
+                    return wall->second;
+                source = timeboardSource;
+            }
+            char* end = nullptr;
+            const long id = std::strtol(location.c_str(), &end, 10);
+            HttpsReply made;
+            if (source && !location.empty() && end && *end == '\0' && id > 0 && id < 100000000L &&
+                source(static_cast<int>(id), made))
+                return made;
         }
         for (ComparisonRoute route : {ComparisonRoute::Recommends, ComparisonRoute::Refresh,
                                       ComparisonRoute::Timeboard, ComparisonRoute::FriendData})
@@ -140,6 +153,12 @@ void ComparisonRoutes::AnswerTimeboard(int eventId, HttpsReply reply)
     m_State->timeboards[std::to_string(eventId)] = std::move(reply);
 }
 
+void ComparisonRoutes::AnswerTimeboards(TimeboardSource source)
+{
+    std::lock_guard<std::mutex> hold(m_State->lock);
+    m_State->timeboardSource = std::move(source);
+}
+
 std::pair<std::string, std::string> ComparisonRoutes::Selector(ComparisonRoute route)
 {
     switch (route) {
@@ -180,7 +199,7 @@ std::string ComparisonRoutes::FriendDataJson(int friends)
 std::string ComparisonRoutes::Shape(ComparisonRoute route, const std::string& number, const std::string& name,
                                     const std::string& extra)
 {
-    const std::string item = "{" + extra + "\"PlayerTag\":" + name + ",\"Vehicle\":" + number + ",\"Position\":" +
+    const std::string item = "{" + extra + "\"Gamertag\":" + name + ",\"Vehicle\":" + number + ",\"Position\":" +
                              number + ",\"Attempts\":" + number + ",\"IsPoster\":" + number +
                              ",\"Comparison\":[{\"2LineHeading\":" + name + ",\"Value\":" + name + "}]}";
     switch (route) {
@@ -208,8 +227,8 @@ std::vector<HostileBody> ComparisonRoutes::HostileBodies(ComparisonRoute route)
     const std::string plain = Shape(route, "1", "\"Ann\"");
     const std::string duplicates =
         route == ComparisonRoute::FriendData
-            ? std::string("\"PlayerTag\":\"first\",\"copBounty\":5,\"racerBounty\":6,")
-            : std::string("\"PlayerTag\":\"first\",\"Headline\":\"first\",\"Position\":5,\"Status\":\"first\",");
+            ? std::string("\"gamertag\":\"first\",\"copBounty\":5,\"racerBounty\":6,")
+            : std::string("\"Gamertag\":\"first\",\"Headline\":\"first\",\"Position\":5,\"Status\":\"first\",");
     std::vector<HostileBody> bodies = {
         {"error page after a line feed", "\n<html><body><h1>500 Internal Server Error</h1></body></html>"},
         {"error page", "<html><body><h1>500 Internal Server Error</h1></body></html>"},

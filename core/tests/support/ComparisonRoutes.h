@@ -10,7 +10,7 @@
 // fails in the tests instead of reading data.
 //
 // The default answers are the sample answers of OnlineAnswers (the friends'
-// data with its player name under "PlayerTag"); Answer replaces one
+// data with its player name under "gamertag"); Answer replaces one
 // route's reply, e.g. with one of HostileBodies.
 //
 //     support::LoopbackHttpsServer server;
@@ -21,6 +21,7 @@
 // SetLiveSession may be called meanwhile (under the routes' lock). The
 // server's handlers share the routes' state, so either may go first.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,7 +41,7 @@ struct HostileBody {
 class ComparisonRoutes {
 public:
     // The answer's member holding a friend's player name.
-    static constexpr const char* kPlayerNameKey = "PlayerTag";
+    static constexpr const char* kPlayerNameKey = "gamertag";
 
     ComparisonRoutes(LoopbackHttpsServer& server, std::string liveSession);
     ComparisonRoutes(const ComparisonRoutes&) = delete;
@@ -52,6 +53,12 @@ public:
     // The wall of one event ("locationId"), in place of the route's answer
     // for that event.
     void AnswerTimeboard(int eventId, HttpsReply reply);
+    // Walls made when asked for, for the events without a wall of their own
+    // (a service whose walls take the reports it was sent): true with the
+    // reply, false for the route's answer. Called on the server's
+    // connection threads.
+    using TimeboardSource = std::function<bool(int eventId, HttpsReply& reply)>;
+    void AnswerTimeboards(TimeboardSource source);
 
     // "timeboard", "duelnet_recommends" ... and the action, or the upload
     // script's name with an empty action.
@@ -59,7 +66,7 @@ public:
     static std::vector<ComparisonRoute> All();
     static std::string Name(ComparisonRoute route);
 
-    // The friends' data with `friends` friends, each with "PlayerTag",
+    // The friends' data with `friends` friends, each with "gamertag",
     // "copBounty" and "racerBounty": the sample of OnlineAnswers, its names
     // escaped as there, one racer bounty with a fraction.
     static std::string FriendDataJson(int friends);

@@ -131,7 +131,7 @@ std::string FriendRoutes::RecommendsJson() const
         std::string items;
         for (size_t r = 0; r < s.wall.size(); ++r) {
             const WallRow& row = s.wall[r];
-            items += (r ? "," : "") + std::string("{\"PlayerTag\":") + Quote(row.player) +
+            items += (r ? "," : "") + std::string("{\"Gamertag\":") + Quote(row.player) +
                      ",\"Vehicle\":" + std::to_string(row.vehicle) + ",\"Position\":" + std::to_string(r + 1) +
                      ",\"Attempts\":1,\"IsPoster\":0,\"Comparison\":[{\"2LineHeading\":\"Time\",\"Value\":" +
                      Quote(FriendsTimeText(row.milliseconds)) + "}]}";

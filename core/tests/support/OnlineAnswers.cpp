@@ -58,7 +58,7 @@ std::string OnlineTimeboardItems(int rows)
     for (int i = 0; i < rows; ++i) {
         if (i > 0)
             s += ",";
-        s += "{\"PlayerTag\":\"" + OnlineJsonName(i) + "\",\"Vehicle\":" + std::to_string(1 + i % 12) +
+        s += "{\"Gamertag\":\"" + OnlineJsonName(i) + "\",\"Vehicle\":" + std::to_string(1 + i % 12) +
              ",\"Position\":" + std::to_string(i + 1) + ",\"Attempts\":" + std::to_string(1 + (i * 7) % 23) +
              ",\"IsPoster\":" + (i == 2 ? "true" : "false") +
              ",\"Comparison\":[{\"2LineHeading\":\"Best time\\nof the week\",\"Value\":\"" + OnlineTimeText(i) + "\"}]}";
@@ -114,7 +114,7 @@ std::string OnlineAnswers::FriendDataJson(int friends)
         if (i > 0)
             s += ",";
         // Bounties as the service sends them: mostly whole, one with a fraction.
-        s += "{\"PlayerTag\":\"" + OnlineJsonName(i) + "\",\"copBounty\":" + std::to_string(125000 + i * 1000) +
+        s += "{\"gamertag\":\"" + OnlineJsonName(i) + "\",\"copBounty\":" + std::to_string(125000 + i * 1000) +
              ",\"racerBounty\":" + (i == 1 ? std::string("98000.7") : std::to_string(98000 - i * 500)) + "}";
     }
     return s + "],\"Status\":\"OK\"}";

@@ -46,13 +46,13 @@ public:
 
     // The Timeboard wall of an event with `rows` rows: a root of four
     // members whose first is the wall ("EventId", "Items"); each item has
-    // "PlayerTag", "Vehicle", "Position", "Attempts", "IsPoster" and a
+    // "Gamertag", "Vehicle", "Position", "Attempts", "IsPoster" and a
     // "Comparison" array of one object ("2LineHeading", "Value").
     static std::string TimeboardJson(int rows, int eventId = 1234);
     // The recommendations feed with `stories` stories, each carrying a
     // wall of `rowsPerStory` rows.
     static std::string RecommendsJson(int stories, int rowsPerStory = 3);
-    // The friends' comparison data: "PlayerTag", "copBounty", "racerBounty".
+    // The friends' comparison data: "gamertag", "copBounty", "racerBounty".
     static std::string FriendDataJson(int friends);
     // What the refresh and the uploads get back (read by nobody).
     static std::string StatusJson();

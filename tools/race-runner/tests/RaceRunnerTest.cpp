@@ -445,6 +445,38 @@ TEST_F(RaceRunnerTest, OnTheReversedSprintThePlayersAIDrivesToTheFinish)
     });
 }
 
+// The person at the keys drives the player's own car controller to the
+// finish of the tutorial's track, and the trace says who drove, how many
+// times the car met the walls and how long it took.
+TEST_F(RaceRunnerTest, ThePersonAtTheKeysDrivesTheTutorialsTrackToItsResult)
+{
+    qx::testsupport::RunInOwnProcess([&] {
+        RunOptions options;
+        options.maxFrames = kKitFrameLimit;
+        options.keyDriver = true;
+        std::ostringstream out;
+        JsonWriter trace(out);
+        trace.BeginArray();
+        {
+            RaceRunner runner(options, trace);
+            ASSERT_TRUE(runner.Start(m_Folder.Path("content"), m_Folder.Path("documents")));
+            const RunSummary run = runner.RunEvent(qx::String(L"kit/sirenrun_tutorial"));
+            ASSERT_EQ(run.outcome, RunOutcome::kResult) << "after " << run.frames << " frames";
+            EXPECT_EQ(run.belowRoadFrames, 0);
+        }
+        trace.EndArray();
+        // The run's own fields come after its timeline and results.
+        const std::string json = out.str();
+        const size_t end = json.rfind("\"below_road_frames\"");
+        ASSERT_NE(end, std::string::npos);
+        const std::string tail = json.substr(end);
+        EXPECT_EQ(Field(tail, "driver"), "\"keys\"");
+        EXPECT_LE(std::atoi(Field(tail, "wall_contacts").c_str()), 1);
+        EXPECT_GT(std::atoi(Field(tail, "key_presses").c_str()), 10);
+        EXPECT_GT(std::atof(Field(tail, "seconds").c_str()), 5.0);
+    });
+}
+
 // Each mode's HUD, made for the kit's event by its race component, traces
 // the texts it shows as they change, and a second run traces the same.
 TEST_F(RaceRunnerTest, TheModesHUDsTraceTheirOwnTextsAlikeTwice)

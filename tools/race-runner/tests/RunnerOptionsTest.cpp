@@ -67,6 +67,21 @@ TEST(RunnerOptionsTest, TwoPlayerModeKeepsTheSidePaceAndMachineSettings)
     EXPECT_TRUE(alone.run.machineSettings.empty());
 }
 
+TEST(RunnerOptionsTest, TheDriverIsTheAIOrThePersonAtTheKeysWithTheWindowsLean)
+{
+    RunnerOptions keys;
+    ASSERT_EQ(Parse({"--driver", "keys", "--key_lean_rate=0", "--key_lean_degrees=30"}, keys), kRunEvents);
+    EXPECT_TRUE(keys.run.keyDriver);
+    EXPECT_EQ(keys.run.machineSettings,
+              (std::vector<std::string>{"--key_lean_rate=0", "--key_lean_degrees=30"}));
+    RunnerOptions ai;
+    ASSERT_EQ(Parse({"--driver", "ai"}, ai), kRunEvents);
+    EXPECT_FALSE(ai.run.keyDriver);
+    RunnerOptions plain;
+    ASSERT_EQ(Parse({}, plain), kRunEvents);
+    EXPECT_FALSE(plain.run.keyDriver);
+}
+
 struct BadCase {
     const char* name;
     std::vector<std::string> args;
@@ -104,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"discovery_port_zero", {"--net_discovery_port=0"}},
                       BadCase{"discovery_port_past_range", {"--net_discovery_port=65536"}},
                       BadCase{"impairment_unreadable", {"--net_impair=loss 20; rm"}},
-                      BadCase{"unknown_machine_setting", {"--machine=iPad2,1"}}),
+                      BadCase{"unknown_machine_setting", {"--machine=iPad2,1"}},
+                      BadCase{"driver_missing", {"--driver"}}, BadCase{"driver_unknown", {"--driver", "pad"}},
+                      BadCase{"key_lean_too_far", {"--key_lean_degrees=90"}},
+                      BadCase{"key_lean_rate_not_a_number", {"--key_lean_rate=fast"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return std::string(param.param.name); });
 
 class ResolveEventsTest : public ::testing::Test {

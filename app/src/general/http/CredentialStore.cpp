@@ -1,5 +1,7 @@
 #include "general/http/CredentialStore.h"
 
+#include "general/http/SecretServiceStore.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +124,14 @@ FolderState OpenForEntry(const std::string& path, const qx::String& name, Descri
 
 std::atomic<unsigned> g_TemporaryCount(0);
 
+// Zeroes through a volatile pointer, which the compiler may not drop.
+void WipeBytes(void* data, size_t size)
+{
+    volatile unsigned char* p = static_cast<volatile unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        p[i] = 0;
+}
+
 }  // namespace
 
 std::string CredentialStore::GetDefaultFolder()
@@ -133,6 +143,32 @@ std::string CredentialStore::GetDefaultFolder()
     if (home && home[0] == '/')
         return std::string(home) + "/.local/share/zarn/credentials";
     return std::string();
+}
+
+boost::shared_ptr<CredentialStore> CredentialStore::CreateDefault()
+{
+    if (boost::shared_ptr<SecretServiceStore> secrets = SecretServiceStore::Open()) {
+        QX_LOG(qx::log::info) << "CredentialStore: the login is kept in the desktop's Secret Service\n";
+        return secrets;
+    }
+    const std::string folder = GetDefaultFolder();
+    QX_LOG(qx::log::info) << "CredentialStore: the login is kept in a private file in "
+                          << (folder.empty() ? std::string("(no folder)") : folder) << "\n";
+    return boost::shared_ptr<CredentialStore>(new CredentialStore(folder));
+}
+
+void CredentialStore::Wipe(std::string& bytes)
+{
+    if (!bytes.empty())
+        WipeBytes(&bytes[0], bytes.size());
+    bytes.clear();
+}
+
+void CredentialStore::Wipe(qx::String& text)
+{
+    if (!text.empty())
+        WipeBytes(&text[0], text.size() * sizeof(text[0]));
+    text.clear();
 }
 
 bool CredentialStore::IsValidName(const qx::String& name)
@@ -166,7 +202,11 @@ bool CredentialStore::Store(const qx::String& name, const qx::String& value) con
         return false;
 
     const std::string entry = qx::StringToStdString(name);
-    const std::string bytes = qx::StringToStdString(value);
+    std::string bytes = qx::StringToStdString(value);
+    struct WipeOnLeave {
+        std::string& bytes;
+        ~WipeOnLeave() { Wipe(bytes); }
+    } wipeBytes{bytes};
     QX_FAIL_COND_V(static_cast<long>(bytes.size()) > kMaxValueBytes, g_CredentialWarn, false,
                    "the value for " << entry << " is over " << kMaxValueBytes << " bytes");
 
@@ -244,6 +284,10 @@ bool CredentialStore::Fetch(const qx::String& name, qx::String& value) const
     QX_FAIL_COND_V(st.st_size > kMaxValueBytes, g_CredentialWarn, false,
                    "the credential " << entry << " is " << st.st_size << " bytes, over " << kMaxValueBytes);
     std::vector<char> bytes(static_cast<size_t>(st.st_size) + 1);
+    struct WipeOnLeave {
+        std::vector<char>& bytes;
+        ~WipeOnLeave() { WipeBytes(bytes.data(), bytes.size()); }
+    } wipeBytes{bytes};
     size_t got = 0;
     // One byte more than the size said: a file that grew is read no further.
     while (got < bytes.size()) {
@@ -261,7 +305,9 @@ bool CredentialStore::Fetch(const qx::String& name, qx::String& value) const
     }
     QX_FAIL_COND_V(got > static_cast<size_t>(st.st_size), g_CredentialWarn, false,
                    "the credential " << entry << " changed while it was read");
-    value = qx::StringFromStdString(std::string(bytes.data(), got));
+    std::string text(bytes.data(), got);
+    value = qx::StringFromStdString(text);
+    Wipe(text);
     return true;
 }
 

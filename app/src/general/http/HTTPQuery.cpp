@@ -85,6 +85,8 @@ void HTTPQuery::Run()
     }
 
     request->Start();
+    if (m_BodySecret && m_Description.GetRequestBody())
+        m_Description.GetRequestBody()->Wipe();
 
     qx::ThreadLockGuard hold(m_Lock);
     if (request->WasError() || m_Cancelled) {

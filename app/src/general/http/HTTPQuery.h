@@ -88,6 +88,8 @@ protected:
     void BuildURLHeader(const qx::String& name, const qx::String& value);
     // Sets the body and makes the request a POST.
     void BuildURLBody(const qx::String& body);
+    // The body carries a credential: it is wiped once the transfer ended.
+    void MarkBodySecret() { m_BodySecret = true; }
 
 private:
     midp::HTTPRequestDescription m_Description;
@@ -96,6 +98,7 @@ private:
     std::atomic<int> m_Result;
     std::atomic<HTTPRequestError::HTTPRequestError> m_ErrorCode;
     std::atomic<bool> m_Ran;
+    bool m_BodySecret = false;
     bool m_Cancelled;                                     // under m_Lock
     std::shared_ptr<midp::HTTPDataRequest> m_Request;     // under m_Lock
     std::shared_ptr<HTTPQuery> m_Self;                    // under m_Lock: the thread's reference

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/linux/qx/HostScript.h"
+#include "platform/linux/qx/PadStick.h"
+#include "qx/KeyLean.h"
 #include "qx/debug/AllocationMetrics.h"
 
 namespace zarn {
@@ -40,8 +42,22 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                          behind catches up), so two programs playing each\n"
                  "                          other keep one rate\n"
                  "  --window                run in an SDL2 window instead (needs a display):\n"
-                 "                          the mouse is a finger, the arrow keys or WASD tilt\n"
-                 "                          the device, Escape or closing the window quits;\n"
+                 "                          the mouse is a finger; closing the window quits;\n"
+                 "                          keys, by their place on the keyboard:\n"
+                 "                            Left/Right or A/D  steer (lean the device)\n"
+                 "                            Up/Down or W/S     lean it forward and back\n"
+                 "                            Space              brake\n"
+                 "                            Left Shift         handbrake\n"
+                 "                            N                  nitro\n"
+                 "                            1 2 3              gadget buttons from the left\n"
+                 "                            C                  camera\n"
+                 "                            P or Escape        pause (Escape quits outside\n"
+                 "                                               a race)\n"
+                 "                          a game pad, in a race: left stick steers, left\n"
+                 "                          trigger brakes, right trigger handbrakes, A nitro,\n"
+                 "                          X Y B the gadgets, Back camera, Start pause; in\n"
+                 "                          the menus the left stick moves the pointer, the\n"
+                 "                          D-pad nudges it, A taps;\n"
                  "                          a text field being edited takes the keyboard\n"
                  "                          (Escape then ends editing);\n"
                  "                          --frames N ends it after N frames;\n"
@@ -53,6 +69,9 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                          device_type, content_scale, system_version,\n"
                  "                          open_urls (1: web views open http and https\n"
                  "                          addresses in the desktop's browser; off unless set),\n"
+                 "                          debug_gesture (1: three quick taps at the top of the\n"
+                 "                          screen open the debug menu and its cheats; off\n"
+                 "                          unless set; a cheated session uploads nothing),\n"
                  "                          legal_url (the base address of the legal pages),\n"
                  "                          reachability (auto, online or offline: whether the\n"
                  "                          online features find a network; auto asks the\n"
@@ -64,7 +83,16 @@ void PrintUsage(std::FILE* out, const char* program)
                  "                          port its hosts and browsers find each other on),\n"
                  "                          net_impair (loss, latency and more on the Wi-Fi\n"
                  "                          socket, as loss:20,latency:100,seed:7; none unless\n"
-                 "                          set)\n"
+                 "                          set),\n"
+                 "                          key_lean_degrees (how far a held steering key\n"
+                 "                          leans the device: 0 to 80, default %g),\n"
+                 "                          key_lean_rate (how fast it leans and comes back,\n"
+                 "                          degrees a second: 0 to 10000, 0 at once;\n"
+                 "                          default %g),\n"
+                 "                          pad_dead_zone (the share of a game pad's stick\n"
+                 "                          travel that steers nothing: 0 to 0.9, default %g),\n"
+                 "                          pad_curve (the bend of the rest: 1 straight, more\n"
+                 "                          gentler near the middle; 0.25 to 5, default %g)\n"
                  "\n"
                  "  With these two, the engine only starts, runs the commands and shuts down:\n"
                  "  --debug-command LINE    after start-up, run one debug-menu command; may be\n"
@@ -77,7 +105,8 @@ void PrintUsage(std::FILE* out, const char* program)
                  "\n"
                  "exit status: 0 on success, 1 when the run, a debug-menu command or the\n"
                  "listing failed, 2 for a bad command line\n",
-                 program, program);
+                 program, program, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond,
+                 qx::PadStick::kDefaultDeadZone, qx::PadStick::kDefaultCurve);
 }
 
 // Returns false, naming the offending argument, on a bad command line.

@@ -91,6 +91,22 @@ void Cheats::Reset()
     cheats.IgnoreLocked = false;
 }
 
+bool Cheats::InternalAnySwitch() const
+{
+    return PlayerInvulnerable || OpponentsInvulnerable || IgnoreEvasionTimer || InstantRecharge || IgnoreLocked;
+}
+
+bool Cheats::IsSessionCheated() const
+{
+    return m_SessionCheated || InternalAnySwitch();
+}
+
+void Cheats::NoteRaceEnded()
+{
+    if (InternalAnySwitch())
+        m_SessionCheated = true;
+}
+
 void Cheats::OnInitialiseDebugMenu(const qx::String& root)
 {
     using general::CombineDebugMenuItemNames;
@@ -133,6 +149,7 @@ void Cheats::SetGameSource(const GameSource& source)
 
 void Cheats::CompleteTutorial()
 {
+    GetInstance()->MarkSessionCheated();
     const Game game = InternalGame();
     gamedata::ProgressionManager* progression = InternalProgression(game, "complete tutorial");
     if (!progression)
@@ -146,6 +163,7 @@ void Cheats::CompleteTutorial()
 
 void Cheats::GiveCareerPoints(uint32_t points)
 {
+    GetInstance()->MarkSessionCheated();
     const Game game = InternalGame();
     gamedata::ProgressionManager* progression = InternalProgression(game, "career points");
     if (!progression)
@@ -162,6 +180,7 @@ void Cheats::GiveCareerPoints(uint32_t points)
 
 void Cheats::CompleteSelectedEvent(event::Rating::Rating rating)
 {
+    GetInstance()->MarkSessionCheated();
     const Game game = InternalGame();
     gamedata::ProgressionManager* progression = InternalProgression(game, "complete selected event");
     if (!progression)
@@ -178,6 +197,7 @@ void Cheats::CompleteSelectedEvent(event::Rating::Rating rating)
 
 void Cheats::CompleteAllEvents(event::Rating::Rating rating)
 {
+    GetInstance()->MarkSessionCheated();
     const Game game = InternalGame();
     gamedata::ProgressionManager* progression = InternalProgression(game, "complete all events");
     if (!progression)
@@ -197,6 +217,7 @@ void Cheats::CompleteAllEvents(event::Rating::Rating rating)
 
 void Cheats::ResetSaveData(bool progress, bool options)
 {
+    GetInstance()->MarkSessionCheated();
     const Game game = InternalGame();
     if (!game.save) {
         QX_LOG(g_CheatsWarn) << "Cheats: reset: no save game\n";
@@ -207,6 +228,7 @@ void Cheats::ResetSaveData(bool progress, bool options)
 
 void Cheats::IncrementAllAchievements()
 {
+    GetInstance()->MarkSessionCheated();
     const Game game = InternalGame();
     if (!game.achievements) {
         QX_LOG(g_CheatsWarn) << "Cheats: achievements: no game running\n";

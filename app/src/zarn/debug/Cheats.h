@@ -92,11 +92,24 @@ public:
     // Every achievement up one level.
     static void IncrementAllAchievements();
 
+    // A session in which a cheat ran or a race ended with a switch on:
+    // its points and results are never uploaded. Only a new launch clears
+    // it (Reset clears the switches, not the mark).
+    bool IsSessionCheated() const;
+    void MarkSessionCheated() { m_SessionCheated = true; }
+    // At a race's end: a switch still on marks the session.
+    void NoteRaceEnded();
+
     bool PlayerInvulnerable = false;
     bool OpponentsInvulnerable = false;
     bool IgnoreEvasionTimer = false;
     bool InstantRecharge = false;
     bool IgnoreLocked = false;
+
+private:
+    bool InternalAnySwitch() const;
+
+    bool m_SessionCheated = false;
 };
 
 }  // namespace debug

@@ -1,6 +1,10 @@
 #include "zarn/gamedata/ProgressionManager.h"
 
+#include "general/http/duelnet/DuelnetUtilities.h"
 #include "zarn/gamedata/CarProgression.h"
+#include "zarn/gamedata/ContentPrefab.h"
+#include "zarn/gamedata/GameDescriptionComponent.h"
+#include "zarn/gamedata/RankDescriptionComponent.h"
 #include "zarn/gamedata/EventProgression.h"
 #include "zarn/gamedata/RankProgression.h"
 #include "zarn/gamedata/SaveRoot.h"
@@ -37,7 +41,7 @@ qx::String* QuickRaceMembers(QuickRaceInfo& info, int k)
 }  // namespace
 
 ProgressionManager::ProgressionManager(GameDescriptionComponent* gameDescription, sb::Database* save)
-    : m_SelectedCareer(CareerType::Cop), m_Save(save)
+    : m_SelectedCareer(CareerType::Cop), m_GameDescription(gameDescription), m_Save(save)
 {
     m_RankProgression.reset(new RankProgression(ProgressionType::Ranks, gameDescription,
                                                 [this](CareerType::CareerType career) { return GetCareerPoints(career); }));
@@ -349,6 +353,54 @@ qx::String ProgressionManager::GetSelectedCar(CareerType::CareerType career) con
 {
     return m_CarProgression->GetSelectedCar(career);
 }
+void ProgressionManager::UpdateCurrentEventDetails(const FinishedRaceSummary* race, const EventDetailsLookup& records,
+                                                   general::http::duelnet::DriverDetails& driver)
+{
+    namespace duelnet = general::http::duelnet;
+    const duelnet::DuelnetEventID eventID = duelnet::DuelnetUtilities::GetEventIDFromName(GetSelectedEventID());
+    const duelnet::DuelnetVehicleID vehicleID =
+        duelnet::DuelnetUtilities::GetVehicleIDFromName(GetSelectedCar(m_SelectedCareer));
+    if (!race)
+        return;
+    // Rank numbers count from 1; a career without a rank leaves 0.
+    const auto rankNumber = [this](CareerType::CareerType career) {
+        const GameDescriptionComponent::RankPtr rank = m_GameDescription ? m_GameDescription->GetCurrentRank(
+                                                     career, static_cast<int32_t>(GetCareerPoints(career)))
+                                               : GameDescriptionComponent::RankPtr();
+        return rank ? 1 + GetRankIndex(rank->m_RankID) : 0;
+    };
+    driver.m_CopRank = rankNumber(CareerType::Cop);
+    driver.m_RacerRank = rankNumber(CareerType::Racer);
+    const boost::shared_ptr<duelnet::EventDetails> record = records ? records(eventID) : nullptr;
+    if (!record)
+        return;
+    ++record->m_Attempts;
+    if (race->m_ResultType == 1)
+        return;
+    const auto take = [&](int32_t value, bool speedtrap) {
+        record->m_RaceValue = value;
+        record->m_VehicleID = vehicleID;
+        record->m_Uploaded = false;
+        record->m_IsSpeedtrap = speedtrap;
+    };
+    if (race->m_EventType == kSpeedTrapEventType) {
+        if (race->m_SpeedtrapValue > record->m_RaceValue || record->m_RaceValue == -1)
+            take(race->m_SpeedtrapValue, true);
+        return;
+    }
+    if (race->m_EventType == kMultiTakedownEventType && !race->m_RatedZero)
+        return;
+    const double ms = static_cast<double>(race->m_PlayingTime) * 1000.0;
+    if (!(ms >= 0.0 && ms < 2147483647.0)) {
+        QX_LOG(ContentWarn()) << "progression: race time " << race->m_PlayingTime
+                               << " s is no comparison time; the record keeps its best\n";
+        return;
+    }
+    const int32_t time = static_cast<int32_t>(ms);
+    if (time < record->m_RaceValue || record->m_RaceValue == -1)
+        take(time, false);
+}
+
 void ProgressionManager::SetSelectedCar(const qx::String& id) { m_CarProgression->SetSelectedCar(id); }
 bool ProgressionManager::IsCarUnlocked(const qx::String& id) const { return m_CarProgression->IsCarUnlocked(id); }
 qx::Color ProgressionManager::GetCarColor(const qx::String& id) { return m_CarProgression->GetCarColor(id); }

@@ -14,6 +14,9 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "general/http/duelnet/DriverDetails.h"
+#include "general/http/duelnet/DuelnetIDs.h"
+#include "general/http/duelnet/EventDetails.h"
 #include "qx/Color.h"
 #include "qx/OrvoSTL.h"
 #include "qx/QXString.h"
@@ -54,8 +57,29 @@ public:
     virtual void Reset() = 0;
 };
 
+// What the race just driven left for its comparison record: read from the
+// race by the application, so that the progression needs no race.
+struct FinishedRaceSummary {
+    // The results' event-type number (7 speed trap, 2 multi-takedown).
+    int32_t m_EventType = 0;
+    // The race's playing time in seconds.
+    float m_PlayingTime = 0.0f;
+    // The local driver's result type; 1 (not completed) when there is none.
+    int32_t m_ResultType = 1;
+    // The local result is a rated result and its rating is 0.
+    bool m_RatedZero = false;
+    // A speed-trap race's value of the local driver, else 0.
+    int32_t m_SpeedtrapValue = 0;
+};
+
 class ProgressionManager {
 public:
+    // The results' event-type numbers the comparison record tells apart.
+    static constexpr int32_t kMultiTakedownEventType = 2;
+    static constexpr int32_t kSpeedTrapEventType = 7;
+    // The comparison record of an event, null when the service keeps none.
+    using EventDetailsLookup = boost::function<boost::shared_ptr<general::http::duelnet::EventDetails>(
+        general::http::duelnet::DuelnetEventID)>;
     using UnlockList = Progression::UnlockList;
     // The achievement set's CheckAllAchievementsComplete: 1 all cop ones,
     // 2 all racer ones, 3 all of them, anything else not yet.
@@ -141,6 +165,12 @@ public:
 
     // Car progression.
     qx::String GetSelectedCar(CareerType::CareerType career) const;
+    // After a career race: the driver's ranks into driver, then the
+    // comparison record of the selected event (one more attempt; a better
+    // time or score with the selected car, to be uploaded). A null race
+    // changes nothing.
+    void UpdateCurrentEventDetails(const FinishedRaceSummary* race, const EventDetailsLookup& records,
+                                   general::http::duelnet::DriverDetails& driver);
     void SetSelectedCar(const qx::String& id);
     bool IsCarUnlocked(const qx::String& id) const;
     qx::Color GetCarColor(const qx::String& id);
@@ -164,6 +194,7 @@ private:
     boost::shared_ptr<CarProgression> m_CarProgression;
     orvostl::vector<boost::shared_ptr<Progression>> m_Progressions;
     CareerType::CareerType m_SelectedCareer;
+    GameDescriptionComponent* m_GameDescription;
     qx::serialization::Database* m_Save;
     ProgressTips* m_Tips = nullptr;
     AllAchievementsCheck m_AllAchievementsCheck;

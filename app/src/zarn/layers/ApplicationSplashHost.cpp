@@ -1,5 +1,6 @@
 #include "zarn/layers/ApplicationSplashHost.h"
 
+#include "general/http/corvid/Corvid.h"
 #include "general/views/IViewVideo.h"
 #include "qx/Platform.h"
 #include "qx/Task.h"
@@ -13,6 +14,7 @@
 #include "zarn/gamedata/records/CareerType.h"
 #include "zarn/layers/FrontEndLoaderTask.h"
 #include "zarn/layers/StartupLoaderTask.h"
+#include "zarn/multiplayer/wifi/Interface.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
 
@@ -74,9 +76,12 @@ void ApplicationSplashHost::RequestDeviceToken()
 
 bool ApplicationSplashHost::HasOnlineAccount()
 {
-    // This build has neither the connection test nor the account service:
-    // no stored account, so the menus open on the main menu.
-    return false;
+    // A stored login (the token the silent login sends) opens the friends
+    // screens above the main menu, when the network can reach them.
+    const general::http::corvid::Corvid* account = general::http::corvid::Corvid::GetInstance();
+    if (!account || account->GetPersistentPCLoginToken().empty())
+        return false;
+    return ::multiplayer::wifi::Interface::TestWifi3g();
 }
 
 boost::shared_ptr<qx::Task> ApplicationSplashHost::CreateStartupTask()

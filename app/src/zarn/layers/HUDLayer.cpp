@@ -175,7 +175,6 @@ qx::String HUDLayer::GetCurrentUnitsString()
 
 void HUDLayer::PostEventMessage(const HUDMessageOptions& options)
 {
-    m_Messages.push_back(options);
     m_EventMessageQueue.AddMessage(HUDMessage(options), true);
 }
 
@@ -252,14 +251,12 @@ void HUDLayer::SetWarningMessageString(const qx::String& text)
 {
     m_WarningText = text;
     m_WarningKind = kWarningRaceMode;
-    m_WarningHistory.push_back(text);
 }
 
 void HUDLayer::SetWarningMessageStringID(const qx::String& stringID)
 {
     m_WarningText = LookUpString(stringID);
     m_WarningKind = kWarningRaceMode;
-    m_WarningHistory.push_back(m_WarningText);
 }
 
 void HUDLayer::SetWarningMessageVisible(bool visible)
@@ -287,13 +284,6 @@ void HUDLayer::InternalCheckWrongWay()
         m_WarningKind = kWarningNone;
         m_WarningDelay = WrongWayDelaySeconds();
     }
-}
-
-void HUDLayer::ClearRecords()
-{
-    m_Messages.clear();
-    m_WarningHistory.clear();
-    m_Tutorial.ClearCalls();
 }
 
 qx::String HUDLayer::LookUpString(const qx::String& id)

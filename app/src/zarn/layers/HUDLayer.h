@@ -319,16 +319,10 @@ public:
     const HUDMessageQueue& GetProfileActionQueue() const { return m_ProfileActionQueue; }
     const HUDMessageQueue& GetEventMessageQueue() const { return m_EventMessageQueue; }
 
-    // Every message posted since the last clear, in order.
-    const orvostl::vector<HUDMessageOptions>& GetPostedMessages() const { return m_Messages; }
-    // Every warning text set (own text or from an id), in order.
-    const orvostl::vector<qx::String>& GetWarningHistory() const { return m_WarningHistory; }
-    void ClearRecords();
-
     // Binds the layout and returns every piece to its start (load and
     // every restart): both queues cleared, fade-in 0, the overlay's parts
     // shown; the warning survives.
-    virtual void Reset();
+    void Reset() override;
 
     // Insertion, resume, swipes, touches on the buttons, the intensity
     // events and the pedals, from the layer stack and from the driving
@@ -384,6 +378,9 @@ public:
     // The shake and red tint of the jam, fading in and out over 0.3 s.
     void UpdateJammerOrEMPEffect(const qx::Timestep& step);
     const orvostl::vector<boost::shared_ptr<PowerUpButton>>& GetPowerUpButtons() const { return m_PowerUpButtons; }
+    // The place (1 to 5, "PU_N" of the layout) of the index-th of count
+    // gadget buttons from the left; 0 outside 1 to 3 buttons.
+    static int GetGadgetPlace(int count, int index);
     bool IsJamEffectOn() const { return m_JamEffect; }
     float GetJamEffectIntensity() const { return m_JamIntensity; }
     const orvostl::vector<boost::shared_ptr<qx::layout::Entity>>& GetShakeList() const { return m_ShakeList; }
@@ -543,12 +540,10 @@ private:
     boost::weak_ptr<car::Driver> m_LocalDriver;
     HUDMessageQueue m_ProfileActionQueue;
     HUDMessageQueue m_EventMessageQueue;
-    orvostl::vector<HUDMessageOptions> m_Messages;
     qx::String m_WarningText;
     int32_t m_WarningKind;
     bool m_WarningShown;
     float m_WarningDelay;
-    orvostl::vector<qx::String> m_WarningHistory;
     TutorialHUD m_Tutorial;
     boost::shared_ptr<qx::layout::Layout> m_CountdownLayout;
     ui::DiscBacking m_CountdownDisc;

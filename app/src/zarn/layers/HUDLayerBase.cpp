@@ -225,7 +225,6 @@ void HUDLayer::PrepareGlyphs(const boost::intrusive_ptr<::m3g::Renderer>&)
 
 void HUDLayer::Reset()
 {
-    m_Messages.clear();
     const boost::shared_ptr<qx::layout::Layout> layout = InternalGetLayout();
     if (layout) {
         InternalCheckLayout(*layout);

@@ -97,6 +97,13 @@ const T* As(const qx::Event& event)
 
 }  // namespace
 
+int HUDLayer::GetGadgetPlace(int count, int index)
+{
+    if (count < 1 || count > 3 || index < 0 || index >= count)
+        return 0;
+    return kPlaces[count - 1][index];
+}
+
 void HUDLayer::InitPowerupHUD()
 {
     m_PowerUpButtons.clear();
@@ -117,7 +124,7 @@ void HUDLayer::InitPowerupHUD()
     }
     for (int i = 0; i < count; ++i) {
         qx::String place(L"PU_");
-        place += static_cast<wchar_t>(L'0' + kPlaces[count - 1][i]);
+        place += static_cast<wchar_t>(L'0' + GetGadgetPlace(count, i));
         const qx::String tapName = qx::String(L"HLP_") + place;
         const boost::shared_ptr<qx::layout::SubLayout> subLayout = layout->GetSubLayout(place);
         const boost::shared_ptr<qx::layout::Entity> tap = layout->GetEntity(tapName);
@@ -155,7 +162,6 @@ void HUDLayer::OnNitroTapped()
 void HUDLayer::InternalPostGadgetText(const wchar_t* textID)
 {
     const HUDMessageOptions options(textID, 0);
-    m_Messages.push_back(options);
     // In place of whatever waits: the latest gadget news counts.
     m_EventMessageQueue.AddMessage(HUDMessage(options), false);
 }

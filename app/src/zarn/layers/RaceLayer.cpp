@@ -212,6 +212,10 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
         qx::app::Application* application = qx::app::Application::GetApplication();
         return application ? application->CreateScreen(screenId) : boost::shared_ptr<qx::Layer>();
     };
+    services.m_HasResults = [] {
+        const qx::app::Application* application = qx::app::Application::GetApplication();
+        return application && application->IsGameRace();
+    };
     return services;
 }
 
@@ -368,6 +372,14 @@ bool RaceLayer::OnUpdate(const qx::Timestep& step)
 
 void RaceLayer::InternalComplete()
 {
+    // A race of none of the game's careers or lists (a sample kit race a
+    // script drives) has no results to count up: the race stays on its
+    // last frame until the next load.
+    if (m_Services.m_HasResults && !m_Services.m_HasResults()) {
+        QX_LOG(g_LayersWarn) << "RaceLayer: the race is complete; it is none of the game's, so it has no results\n";
+        m_UsageRecords.PostTelemetryEventComplete();
+        return;
+    }
     boost::shared_ptr<qx::Layer> results;
     if (m_Services.m_CreateScreen)
         results = m_Services.m_CreateScreen(kCareerResultsScreen);

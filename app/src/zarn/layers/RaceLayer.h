@@ -99,6 +99,9 @@ public:
         boost::function<void(const Vectormath::Aos::Matrix4&)> m_SetInterfaceViewProjection;
         // A screen of the screen factory by id; empty when it cannot be made.
         boost::function<boost::shared_ptr<qx::Layer>(int)> m_CreateScreen;
+        // Whether the race has results to show: one of the game's races
+        // (Application::IsGameRace). Empty: every race has.
+        boost::function<bool()> m_HasResults;
         // The application's two-player session.
         boost::function<bool()> m_HasTwoPlayerGame;
         boost::function<int()> m_GetTwoPlayerState;

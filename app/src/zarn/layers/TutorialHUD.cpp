@@ -124,7 +124,6 @@ void TutorialHUD::SetScreenSize(float width, float height)
 
 void TutorialHUD::ResetTutorial()
 {
-    InternalRecord("ResetTutorial");
     InternalReset();
 }
 
@@ -169,7 +168,6 @@ void TutorialHUD::TutorialMessageStateTransition(TutorialMessageState state)
 
 void TutorialHUD::ShowTutorialText(const qx::String& stringID)
 {
-    InternalRecord("ShowTutorialText", stringID);
     if (m_Panel)
         m_Panel->visible = true;
     m_Text = stringID;
@@ -178,7 +176,6 @@ void TutorialHUD::ShowTutorialText(const qx::String& stringID)
 
 void TutorialHUD::HideTutorialText()
 {
-    InternalRecord("HideTutorialText");
     m_Text.clear();
     // A panel already on its way out just goes on; none up has nowhere to
     // slide from.
@@ -207,47 +204,40 @@ void TutorialHUD::InternalShowPopupEntity(const wchar_t* name)
 
 void TutorialHUD::ShowTutorialSteeringAnimation()
 {
-    InternalRecord("ShowTutorialSteeringAnimation");
     InternalShowPopupEntity(L"STEERING");
     InternalSetPrompts(true, false, false, false);
 }
 
 void TutorialHUD::ShowTutorialBrakeAnimation()
 {
-    InternalRecord("ShowTutorialBrakeAnimation");
     InternalShowPopupEntity(L"BTN_BRAKE");
     InternalSetPrompts(false, false, false, true);
 }
 
 void TutorialHUD::ShowTutorialNitroAnimation()
 {
-    InternalRecord("ShowTutorialNitroAnimation");
     InternalShowPopupEntity(L"HUD_TUTORIAL_NITRO");
     InternalSetPrompts(false, true, false, false);
 }
 
 void TutorialHUD::ShowTutorialHandBrakeAnimation()
 {
-    InternalRecord("ShowTutorialHandBrakeAnimation");
     InternalShowPopupEntity(L"HUD_TUTORIAL_HAND_BRAKE");
     InternalSetPrompts(false, false, true, m_BrakeOn);
 }
 
 void TutorialHUD::HideAllTutorialAnimations()
 {
-    InternalRecord("HideAllTutorialAnimations");
     InternalSetPrompts(false, false, false, false);
 }
 
 void TutorialHUD::HideTutorialHandBrakeAnimation()
 {
-    InternalRecord("HideTutorialHandBrakeAnimation");
     InternalSetPrompts(false, false, false, m_BrakeOn);
 }
 
 void TutorialHUD::InitialiseForTutorial()
 {
-    InternalRecord("InitialiseForTutorial");
     const wchar_t* const hidden[] = {L"HUD_POWERUPS", L"TEXT_BOUNTY", L"TEXT_BOUNTY_TITLE", L"TIMER",
                                      L"TIMER_GETAWAY", L"BTN_BRAKE", L"PU_1", L"PU_2",
                                      L"PU_3", L"PU_4", L"PU_5"};
@@ -268,7 +258,6 @@ void TutorialHUD::InitialiseForTutorial()
 
 void TutorialHUD::EnableBountyTotalDuringTutorial()
 {
-    InternalRecord("EnableBountyTotalDuringTutorial");
     const wchar_t* const shown[] = {L"TEXT_BOUNTY", L"TEXT_BOUNTY_TITLE"};
     SetEntitiesVisible(shown, 2, true);
     m_MinimapVisible = true;
@@ -277,7 +266,6 @@ void TutorialHUD::EnableBountyTotalDuringTutorial()
 
 void TutorialHUD::ResetAfterTutorial()
 {
-    InternalRecord("ResetAfterTutorial");
     const wchar_t* const shown[] = {L"HUD_POWERUPS", L"TIMER", L"TIMER_GETAWAY"};
     SetEntitiesVisible(shown, 3, true);
     InternalSetPrompts(false, false, false, false);
@@ -400,14 +388,6 @@ void TutorialHUD::Draw(qx::SpriteGraphics& graphics, const boost::shared_ptr<qx:
     if (m_State == kHidden || !m_Popup)
         return;
     m_Popup->Draw(graphics, pack, 0.0f, 0.0f, m_ScreenWidth, m_ScreenHeight, 255);
-}
-
-void TutorialHUD::InternalRecord(const char* name, const qx::String& text)
-{
-    Call call;
-    call.m_Name = name;
-    call.m_Text = text;
-    m_Calls.push_back(call);
 }
 
 }  // namespace layers

@@ -5,8 +5,7 @@
 // hand-brake turn and the brake button pulsing), all drawn from the popup
 // layout "HUD_TUTORIAL_POPUP" of the layout database. The tutorial race
 // decides what shows; the overlay runs the slides and loops on the frame's
-// steps, so the tutorial sees the timing it would on screen. It also keeps
-// every call it was asked, in order, for the race's trace and the tests.
+// steps, so the tutorial sees the timing it would on screen.
 //
 // Game thread only.
 
@@ -59,13 +58,6 @@ public:
     static const wchar_t* const kPopupLayoutName;      // "HUD_TUTORIAL_POPUP"
     static const wchar_t* const kNitroLayoutName;      // "HUD_TUTORIAL_NITRO"
     static const wchar_t* const kHandBrakeLayoutName;  // "HUD_TUTORIAL_HAND_BRAKE"
-
-    // One call the overlay was asked, in order (the call's name and, for
-    // the prompt, its string id).
-    struct Call {
-        const char* m_Name;
-        qx::String m_Text;
-    };
 
     TutorialHUD();
 
@@ -129,12 +121,9 @@ public:
     bool AreGadgetButtonsVisible() const { return m_GadgetButtonsVisible; }
     bool IsBountyVisible() const { return m_BountyVisible; }
     bool AreTimersVisible() const { return m_TimersVisible; }
-    const orvostl::vector<Call>& GetCalls() const { return m_Calls; }
-    void ClearCalls() { m_Calls.clear(); }
 
 private:
     void InternalReset();
-    void InternalRecord(const char* name, const qx::String& text = qx::String());
     void InternalSetPrompts(bool steering, bool nitro, bool handBrake, bool brake);
     void InternalShowPopupEntity(const wchar_t* name);
     void InternalPlacePanel();
@@ -164,7 +153,6 @@ private:
     bool m_GadgetButtonsVisible;
     bool m_BountyVisible;
     bool m_TimersVisible;
-    orvostl::vector<Call> m_Calls;
 };
 
 }  // namespace layers

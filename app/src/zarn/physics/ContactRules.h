@@ -44,7 +44,10 @@ using DriverOverdriveQuery = boost::function<DriverOverdrive(const RigidBodyComp
 void SetDriverOverdriveQuery(const DriverOverdriveQuery& query);
 DriverOverdrive GetDriverOverdrive(const RigidBodyComponent* body);
 
-// Contact tuning that the tuning table does not hold (yet).
+// Contact tuning kept beside the contact rules rather than in the tuning
+// table: that table holds its own fixed list of rows (debug::Tweaks), which
+// these three are not among; only the contact rules and their tests read
+// them, so they are not in the debug menu either.
 struct ContactTuning {
     // Moves a car's wall contact to the height of its centre instead of
     // marking it.

@@ -4,6 +4,7 @@
 #include "zarn/powerups/PowerUp.h"
 #include "zarn/powerups/PowerUpState.h"
 #include "zarn/powerups/PowerUpUsageRules.h"
+#include "zarn/powerups/SpikeStripPowerUp.h"
 
 namespace zarn {
 namespace powerups {
@@ -161,6 +162,13 @@ void PowerUpManager::CancelPowerUp(PowerUpID id)
 {
     if (PowerUpState* state = GetPowerUpState(id))
         state->Cancel();
+}
+
+void PowerUpManager::DeploySpikeStrip()
+{
+    SpikeStripPowerUp* strip = dynamic_cast<SpikeStripPowerUp*>(GetPowerUpUnsafe(SpikeStrip));
+    if (strip && !strip->HasBeenDeployed())
+        strip->DeployStrip();
 }
 
 void PowerUpManager::CancelAllPowerUps()

@@ -46,8 +46,9 @@ public:
     virtual void DisablePowerUps(float seconds);
     // Calls off the gadget's current use (its state's Cancel).
     virtual void CancelPowerUp(PowerUpID id);
-    // Drops the armed spike strip at once.
-    virtual void DeploySpikeStrip() {}
+    // Drops the armed spike strip at once; a strip already lying, or no
+    // strip, is left as it is.
+    virtual void DeploySpikeStrip();
     // Bounty just paid by the driver actions (combo included): charge for
     // every gadget but nitro.
     virtual void DistributePointsForCharge(int points);

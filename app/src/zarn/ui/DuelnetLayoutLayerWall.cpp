@@ -233,7 +233,7 @@ void DuelnetLayoutLayer::InitializeTimeboard()
             const boost::shared_ptr<TimeboardListItem> item = boost::make_shared<TimeboardListItem>(
                 row, itemRect, clipRect, L"PLAYER", L"CAR", L"TIME", L"ATTEMPTS", L"POSITION",
                 [](int32_t) { return false; });
-            item->SetHeadingText(details->m_PlayerTag);
+            item->SetHeadingText(details->m_Gamertag);
             item->SetSubHeadingText(carText);
             item->SetValueText(details->m_Value);
             item->SetSubValueText(tries);
@@ -460,8 +460,9 @@ bool DuelnetLayoutLayer::OnRaceFromTimeboardPressed()
             static_cast<int32_t>(duelnet::DuelnetUtilities::GetEventIDFromName(m_EventName)));
     if (m_Services.m_LoadEvent)
         m_Services.m_LoadEvent(race);
-    InternalLogUsage(kRaceFromWallUsageEvent, m_TierName);
-    InternalLogUsage(kRaceFromWallUsageEvent, m_EventName);
+    // One record with both pairs: the tier, then the event.
+    if (m_Services.m_LogUsagePair)
+        m_Services.m_LogUsagePair(kRaceFromWallUsageEvent, kUsageKey, m_TierName, kUsageKey, m_EventName);
     return true;
 }
 

@@ -250,6 +250,11 @@ bool DuelnetLayoutLayer::OnAddFriendOKPressed()
 
 bool DuelnetLayoutLayer::InternalOpenWebPage(const qx::String& address)
 {
+    // Without the account site's address there is no page to show.
+    if (address.empty()) {
+        QX_LOG(g_UIWarn) << "friends: no account page: the account site is not set\n";
+        return false;
+    }
     // The page before goes first, from wherever it lies on the stack.
     if (m_WebView) {
         PopOwnView(m_WebView);

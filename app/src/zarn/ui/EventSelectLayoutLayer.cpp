@@ -19,6 +19,8 @@
 #include "zarn/gamedata/UnlockInfo.h"
 #include "zarn/sound/SoundLoader.h"
 #include "zarn/ui/DialogOptions.h"
+#include "zarn/multiplayer/wifi/Interface.h"
+#include "zarn/ui/FriendsEntrance.h"
 #include "zarn/ui/InterfaceEvents.h"
 #include "zarn/ui/LayoutButton.h"
 #include "zarn/ui/LayoutContainer.h"
@@ -506,12 +508,33 @@ bool EventSelectLayoutLayer::OnAcceptPressed()
 
 bool EventSelectLayoutLayer::OnDuelnetPressed()
 {
+    InternalEnterFriendsScreens(kFriendsFeedScreen);
     return true;
 }
 
 bool EventSelectLayoutLayer::OnDuelnetEventDetailsPressed()
 {
+    // From the details the wall opens on the selected event.
+    InternalEnterFriendsScreens(kFriendsWallScreen);
     return true;
+}
+
+bool EventSelectLayoutLayer::OnWifi3gConnectionNotFound()
+{
+    return true;
+}
+
+void EventSelectLayoutLayer::InternalEnterFriendsScreens(int32_t otherwiseScreen)
+{
+    if (!::multiplayer::wifi::Interface::TestWifi3g()) {
+        const qx::TextManager* texts = qx::TextManager::GetInstance();
+        const qx::String text = texts ? texts->GetString(qx::String(kNoInternetId)) : qx::String(kNoInternetId);
+        const boost::shared_ptr<DialogOptions> options = boost::make_shared<DialogOptions>(text, false);
+        options->confirmCallback = [this] { OnWifi3gConnectionNotFound(); };
+        TransitionToDialog(options);
+        return;
+    }
+    TransitionToScreen(EnterFriendsScreens(GetCurrentScreen(), otherwiseScreen));
 }
 
 }  // namespace ui

@@ -167,6 +167,10 @@ public:
     bool OnAcceptPressed();
     bool OnDuelnetPressed();
     bool OnDuelnetEventDetailsPressed();
+    // The no-network notice's confirm: nothing more.
+    bool OnWifi3gConnectionNotFound();
+    // The notice of a missing network.
+    static constexpr const wchar_t* kNoInternetId = L"UI_NO_INTERNET";
     bool OnEventPressed(int index);
     bool OnTierPressed(int tierIndex);
 
@@ -221,6 +225,10 @@ public:
     qx::Color GetEnvironmentColour(int environmentType) const;
 
 private:
+    // With a network: the return screen stored, then the friends list for
+    // a logged-in player without friends, else otherwiseScreen; without
+    // one the no-internet notice over this screen.
+    void InternalEnterFriendsScreens(int32_t otherwiseScreen);
     gamedata::CareerType::CareerType InternalCareer() const;
     // The tier ids of the career, the event ids of a tier (empty when the
     // game description lacks them).

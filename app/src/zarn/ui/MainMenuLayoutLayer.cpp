@@ -54,27 +54,12 @@ const MainMenuLayoutLayer::Item MainMenuLayoutLayer::kItems[6] = {
 
 namespace {
 
-// Friends screens entered from the menu.
-constexpr int32_t kFriendsFeedScreen = 64;
-constexpr int32_t kFriendsListScreen = 66;
 // The friends and more-games pairs' delays after the common delay, in
 // transition units.
 constexpr float kPairStagger = 0.6f;
 constexpr float kPairIdleDelay = 0.3f;
 // The ticker box drops from a tenth of the screen above its place.
 constexpr float kTickerDrop = -0.1f;
-
-MainMenuLayoutLayer::Account& TheAccount()
-{
-    static MainMenuLayoutLayer::Account account;
-    return account;
-}
-
-MainMenuLayoutLayer::ReturnScreenSink& TheReturnScreenSink()
-{
-    static MainMenuLayoutLayer::ReturnScreenSink sink;
-    return sink;
-}
 
 qx::String LookUp(const wchar_t* id)
 {
@@ -145,12 +130,12 @@ void MainMenuLayoutLayer::Register()
 
 void MainMenuLayoutLayer::SetReturnScreenSink(const ReturnScreenSink& sink)
 {
-    TheReturnScreenSink() = sink;
+    SetFriendsReturnScreenSink(sink);
 }
 
 void MainMenuLayoutLayer::SetAccount(const Account& account)
 {
-    TheAccount() = account;
+    SetFriendsAccount(account);
 }
 
 const qx::pelio::Ticker* MainMenuLayoutLayer::GetCurrentTicker() const
@@ -315,12 +300,7 @@ bool MainMenuLayoutLayer::OnDuelnetPressed()
         TransitionToDialog(options);
         return true;
     }
-    if (TheReturnScreenSink())
-        TheReturnScreenSink()(kMainMenuScreen);
-    const Account& account = TheAccount();
-    const bool loggedIn = account.isLoggedIn && account.isLoggedIn();
-    const int friends = loggedIn && account.friendCount ? account.friendCount() : 0;
-    TransitionToScreen(!loggedIn || friends > 0 ? kFriendsFeedScreen : kFriendsListScreen);
+    TransitionToScreen(EnterFriendsScreens(kMainMenuScreen, kFriendsFeedScreen));
     return true;
 }
 

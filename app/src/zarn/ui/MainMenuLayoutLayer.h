@@ -35,6 +35,7 @@
 #include "microedition/ReferenceCountedPointer.h"
 #include "qx/BaseRectangle.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/ui/FriendsEntrance.h"
 #include "zarn/ui/LayoutLayer.h"
 
 namespace m3g {
@@ -53,14 +54,11 @@ class RadialMenu;
 
 class MainMenuLayoutLayer : public LayoutLayer {
 public:
-    // The friends service's account state.
-    struct Account {
-        boost::function<bool()> isLoggedIn;
-        boost::function<int()> friendCount;
-    };
+    // The friends service's account state, shared with the event maps.
+    using Account = FriendsAccount;
     // Where the friends screens' return screen is stored (the application
     // installs its own); without one it is not kept.
-    typedef boost::function<void(int)> ReturnScreenSink;
+    typedef FriendsReturnScreenSink ReturnScreenSink;
     static void SetReturnScreenSink(const ReturnScreenSink& sink);
     // Usage events of the ticker and banner taps: (event, code, id text).
     static constexpr int32_t kTickerTapEvent = 30012;

@@ -234,6 +234,53 @@ TEST_F(CheatsMenuTest, WithoutAGameTheActionsSaySoAndDoNothing)
         EXPECT_NE(log.find(std::string("Cheats: ") + action + ":"), std::string::npos) << action << "\n" << log;
 }
 
+// A session is cheated once a progression action ran, or a race ended with
+// a switch on; a switch on counts while it is on; only a new launch (a new
+// record) clears the mark.
+TEST_F(CheatsMenuTest, ACheatMarksTheSessionUntilTheNextLaunch)
+{
+    Cheats fresh;
+    EXPECT_FALSE(fresh.IsSessionCheated());
+    fresh.NoteRaceEnded();
+    EXPECT_FALSE(fresh.IsSessionCheated()) << "a clean race marks nothing";
+    fresh.InstantRecharge = true;
+    EXPECT_TRUE(fresh.IsSessionCheated()) << "while a switch is on";
+    fresh.InstantRecharge = false;
+    EXPECT_FALSE(fresh.IsSessionCheated()) << "a switch turned off before any race ended";
+    fresh.PlayerInvulnerable = true;
+    fresh.NoteRaceEnded();
+    fresh.PlayerInvulnerable = false;
+    EXPECT_TRUE(fresh.IsSessionCheated()) << "a race ended with a switch on";
+
+    // Every progression action marks the running game's record, even
+    // without a game to change.
+    const struct {
+        const char* name;
+        void (*action)();
+    } actions[] = {
+        {"complete tutorial", [] { Cheats::CompleteTutorial(); }},
+        {"career points", [] { Cheats::GiveCareerPoints(10); }},
+        {"complete selected event", [] { Cheats::CompleteSelectedEvent(Rating::Gold); }},
+        {"complete all events", [] { Cheats::CompleteAllEvents(Rating::Bronze); }},
+        {"reset", [] { Cheats::ResetSaveData(true, false); }},
+        {"achievements", [] { Cheats::IncrementAllAchievements(); }},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.name);
+        Cheats record;
+        qx::testsupport::CapturedStderr([&] {
+            // The record the actions find, for this case.
+            std::swap(*Cheats::GetInstance(), record);
+            a.action();
+            std::swap(*Cheats::GetInstance(), record);
+        });
+        EXPECT_TRUE(record.IsSessionCheated());
+        Cheats::Reset();
+        record.PlayerInvulnerable = false;
+        EXPECT_TRUE(record.IsSessionCheated()) << "the switches' reset leaves the mark";
+    }
+}
+
 // The progression actions on a running game: the content of the progression
 // tests, its save game on an in-memory "/var", options and achievements over
 // that save, wired as the application wires them.

@@ -68,6 +68,7 @@
 #include "zarn/event/race/RaceComponent.h"
 #include "zarn/event/race/RaceStateComponent.h"
 #include "zarn/event/state/CutsceneDriverCar.h"
+#include "../layers/HUDWatches.h"
 #include "../layers/RecordingHUDLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "zarn/rendering/CutscenePlayer.h"
@@ -628,7 +629,9 @@ public:
         if (checkLines)
             checkLines->OnUpdate(step);
         race->FrameUpdate(step);
+        m_Banner.Look(hud.GetEventMessageQueue());
         hud.OnUpdate(step);
+        m_Banner.Look(hud.GetEventMessageQueue());
         ++frame;
     }
     void RunFrames(int frames)
@@ -670,11 +673,12 @@ public:
         return names;
     }
 
-    // The HUD's event messages, their texts in order.
+    // The texts the HUD's event banner showed, in order (HUDWatches.h).
     std::vector<std::wstring> HUDTexts() const
     {
+        m_Banner.Look(hud.GetEventMessageQueue());
         std::vector<std::wstring> texts;
-        for (const zarn::layers::HUDMessageOptions& message : hud.GetPostedMessages())
+        for (const zarn::layers::HUDMessageOptions& message : m_Banner.Seen())
             texts.push_back(std::wstring(message.m_Text.begin(), message.m_Text.end()));
         return texts;
     }
@@ -696,6 +700,8 @@ public:
     racetest::RaceRecorder recorder;
     raceendtest::ProgressDouble progress;
     zarn::layers::RecordingHUDLayer hud;
+    // What the player saw on the event banner, looked at every frame.
+    mutable zarntest::BannerWatch m_Banner;
     // False: the race runs without a HUD (GetHUD answers null).
     bool hudOn = true;
     qx::app::Application app;

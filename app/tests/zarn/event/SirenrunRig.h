@@ -35,6 +35,7 @@
 #include "zarn/event/state/CinematicStateComponent.h"
 #include "zarn/event/state/ResultStateComponent.h"
 #include "zarn/event/state/TutorialStateComponent.h"
+#include "../layers/HUDWatches.h"
 #include "../layers/RecordingHUDLayer.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/track/PathComponent.h"
@@ -189,8 +190,10 @@ struct SirenrunRig {
 
     void Step(int milliseconds, int count)
     {
-        for (int i = 0; i < count && chase->IsInRaceState(); ++i)
+        for (int i = 0; i < count && chase->IsInRaceState(); ++i) {
             chase->InRaceCallback(qx::Timestep(milliseconds));
+            warnings.Look(hud.IsWarningMessageDrawn(), hud.GetWarningMessage());
+        }
     }
 
     std::string Result(const RaycastPtr& driver) const
@@ -237,6 +240,8 @@ struct SirenrunRig {
     qx::app::Application app;
     racetest::RaceRecorder recorder;
     zarn::layers::RecordingHUDLayer hud;
+    // The warning line as the player saw it after each step.
+    zarntest::WarningWatch warnings;
     ChaseCarLoader loader;
     racetest::StubPowerUpFactory gadgets;
     ChaseScene scene;

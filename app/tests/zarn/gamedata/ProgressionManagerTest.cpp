@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+
 #include "ProgressionFixture.h"
+#include "general/http/duelnet/DuelnetUtilities.h"
 #include "qx/MemoryBuffer.h"
 #include "qx/MemoryBufferStream.h"
 #include "qx/serialization/Array.h"
@@ -257,6 +263,140 @@ TEST_F(ProgressionManagerTipsTest, AllAchievementsTipNamesTheCompletedCareers)
         m_Manager->CheckAllAchievementsUnlockedPopup();
         EXPECT_EQ(m_Tips.queued, c.queued) << c.result;
     }
+}
+
+}  // namespace
+}  // namespace gamedata
+}  // namespace zarn
+
+namespace zarn {
+namespace gamedata {
+namespace {
+
+namespace duelnet = general::http::duelnet;
+
+class ProgressionComparisonTest : public ProgressionFixture {
+protected:
+    void SetUp() override
+    {
+        ProgressionFixture::SetUp();
+        duelnet::DuelnetUtilities::PopulateEventIDs();
+        duelnet::DuelnetUtilities::PopulateVehicleIDs();
+        duelnet::DuelnetUtilities::SetEventIDString(2, L"cop_e1");
+        duelnet::DuelnetUtilities::SetVehicleIDString(4, L"cop_car0");
+        m_Manager->SetSelectedCareer(CareerType::Cop);
+        m_Manager->SetSelectedTierID(L"cop_t1", CareerType::Cop);
+        m_Manager->SetSelectedEventID(L"cop_e1");
+        m_Manager->SetSelectedCar(L"cop_car0");
+        m_Manager->SetCareerPoints(100, CareerType::Cop);
+    }
+    void TearDown() override
+    {
+        duelnet::DuelnetUtilities::PopulateEventIDs();
+        duelnet::DuelnetUtilities::PopulateVehicleIDs();
+        ProgressionFixture::TearDown();
+    }
+};
+
+// After a race the selected event's record counts the attempt and keeps
+// the better time (lower) or speed-trap score (higher) with the car that
+// set it, to be uploaded; the driver's ranks follow both careers' points.
+TEST_F(ProgressionComparisonTest, TheRaceJustDrivenUpdatesTheSelectedEventsRecord)
+{
+    const duelnet::DuelnetEventID event = duelnet::DuelnetUtilities::GetEventIDFromName(L"cop_e1");
+    const duelnet::DuelnetVehicleID car = duelnet::DuelnetUtilities::GetVehicleIDFromName(L"cop_car0");
+    ASSERT_NE(duelnet::DUELNET_EVENT_NONE, event);
+    ASSERT_NE(duelnet::DUELNET_VEHICLE_NONE, car);
+    struct Record {
+        int32_t value;
+        int32_t attempts;
+        bool uploaded;
+        bool speedtrap;
+        bool newCar;  // the record names the selected car
+    };
+    struct Case {
+        const char* name;
+        int32_t eventType;
+        float time;
+        int32_t resultType;
+        bool ratedZero;
+        int32_t trapValue;
+        Record before;
+        Record after;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"a first time", 6, 61.25f, 0, false, 0, {-1, 0, true, false, false}, {61250, 1, false, false, true}},
+        {"a slower time keeps the best", 6, 70.0f, 0, false, 0, {61250, 3, true, false, false},
+         {61250, 4, true, false, false}},
+        {"a faster time", 8, 59.999f, 0, false, 0, {61250, 3, true, false, false}, {59999, 4, false, false, true}},
+        {"a failed race counts an attempt only", 6, 10.0f, 1, false, 0, {-1, 0, true, false, false},
+         {-1, 1, true, false, false}},
+        {"a first speed-trap score of 0 is taken", 7, 80.0f, 0, false, 0, {-1, 2, true, false, false},
+         {0, 3, false, true, true}},
+        {"a higher score", 7, 80.0f, 0, false, 450, {300, 2, true, true, false}, {450, 3, false, true, true}},
+        {"a lower score keeps the best", 7, 80.0f, 0, false, 200, {300, 2, true, true, false},
+         {300, 3, true, true, false}},
+        {"a multi-takedown not rated 0", 2, 40.0f, 0, false, 0, {-1, 0, true, false, false},
+         {-1, 1, true, false, false}},
+        {"a multi-takedown rated 0 keeps its time", 2, 40.0f, 0, true, 0, {-1, 0, true, false, false},
+         {40000, 1, false, false, true}},
+        {"a time that is no number", 6, nan, 0, false, 0, {61250, 0, true, false, false},
+         {61250, 1, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = boost::make_shared<duelnet::EventDetails>(event, duelnet::DUELNET_VEHICLE_NONE,
+                                                                c.before.value, c.before.attempts, -1,
+                                                                c.before.uploaded);
+        record->m_IsSpeedtrap = c.before.speedtrap;
+        std::vector<duelnet::DuelnetEventID> asked;
+        const auto lookup = [&](duelnet::DuelnetEventID id) {
+            asked.push_back(id);
+            return record;
+        };
+        FinishedRaceSummary race;
+        race.m_EventType = c.eventType;
+        race.m_PlayingTime = c.time;
+        race.m_ResultType = c.resultType;
+        race.m_RatedZero = c.ratedZero;
+        race.m_SpeedtrapValue = c.trapValue;
+        duelnet::DriverDetails driver;
+        m_Manager->UpdateCurrentEventDetails(&race, lookup, driver);
+        EXPECT_EQ(std::vector<duelnet::DuelnetEventID>{event}, asked);
+        EXPECT_EQ(c.after.value, record->m_RaceValue);
+        EXPECT_EQ(c.after.attempts, record->m_Attempts);
+        EXPECT_EQ(c.after.uploaded, record->m_Uploaded);
+        EXPECT_EQ(c.after.speedtrap, record->m_IsSpeedtrap);
+        EXPECT_EQ(c.after.newCar ? car : duelnet::DUELNET_VEHICLE_NONE, record->m_VehicleID);
+        // Cop at "c1" (100 points), racer at "r0": numbers from 1.
+        EXPECT_EQ(2, driver.m_CopRank);
+        EXPECT_EQ(1, driver.m_RacerRank);
+    }
+}
+
+TEST_F(ProgressionComparisonTest, WithoutARaceNothingChangesAndWithoutARecordOnlyTheRanks)
+{
+    FinishedRaceSummary race;
+    race.m_ResultType = 0;
+    race.m_PlayingTime = 30.0f;
+    int asked = 0;
+    const ProgressionManager::EventDetailsLookup none = [&](duelnet::DuelnetEventID) {
+        ++asked;
+        return boost::shared_ptr<duelnet::EventDetails>();
+    };
+    duelnet::DriverDetails driver;
+    m_Manager->UpdateCurrentEventDetails(nullptr, none, driver);
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ(0, driver.m_CopRank);
+    EXPECT_EQ(0, driver.m_RacerRank);
+    m_Manager->UpdateCurrentEventDetails(&race, none, driver);
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(2, driver.m_CopRank);
+    EXPECT_EQ(1, driver.m_RacerRank);
+    // An empty lookup is no record either.
+    m_Manager->UpdateCurrentEventDetails(&race, ProgressionManager::EventDetailsLookup(), driver);
+    EXPECT_EQ(2, driver.m_CopRank);
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ namespace {
 using gadgethudtest::Charge;
 using powerups::PowerUpID;
 
+// The texts on the event banner, the one on screen and those waiting.
 std::string Texts(const HUDLayer& hud)
 {
     std::string all;
-    for (const HUDMessageOptions& message : hud.GetPostedMessages())
+    for (const HUDMessage& message : hud.GetEventMessageQueue().GetMessages())
         all += (all.empty() ? "" : " ") + qx::StringToStdString(message.m_Text);
     return all;
 }

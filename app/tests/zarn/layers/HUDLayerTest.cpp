@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 
 #include "RaceFakes.h"
+#include "HUDWatches.h"
 #include "RecordingHUDLayer.h"
 #include "support/MemoryFileSystem.h"
 #include "support/StringTableBuilder.h"
@@ -122,12 +123,11 @@ TEST(HUDLayerTest, WithoutOptionsTheUnitsAreMetric)
     ui::LayoutLayerFactory::GetInstance()->SetOptions(previous);
 }
 
-TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOptionAndRecorded)
+TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOption)
 {
     RoadRaceHUDLayer hud;
     hud.PostEventMessage(HUDMessageOptions(L"FIRST", 2, true, 3.5f, 7, false));
     hud.PostEventMessage(HUDMessageOptions(L"SECOND", 0, false, 1.0f, 7, true));
-    ASSERT_EQ(2u, hud.GetPostedMessages().size());
     ASSERT_EQ(2u, hud.GetEventMessageQueue().GetMessages().size());
     const HUDMessage first = hud.GetEventMessageQueue().GetActiveMessage();
     EXPECT_EQ(qx::String(L"FIRST"), first.m_Text);
@@ -138,10 +138,6 @@ TEST(HUDLayerTest, AnEventMessageIsQueuedWithEveryOptionAndRecorded)
     EXPECT_FALSE(first.m_RawText);
     EXPECT_EQ(HUDMessage::kStateFadingIn, first.m_State);
     EXPECT_EQ(qx::String(L"SECOND"), hud.GetEventMessageQueue().GetMessages()[1].m_Text);
-
-    hud.ClearRecords();
-    EXPECT_TRUE(hud.GetPostedMessages().empty());
-    EXPECT_EQ(2u, hud.GetEventMessageQueue().GetMessages().size()) << "the records only";
 }
 
 TEST(HUDLayerTest, AProfileActionReplacesTheOneOnScreenAtOnce)
@@ -159,7 +155,7 @@ TEST(HUDLayerTest, AProfileActionReplacesTheOneOnScreenAtOnce)
     EXPECT_EQ(HUDMessage::kStateFadingIn, shown.m_State);
     EXPECT_FALSE(shown.m_RawText);
     EXPECT_FLOAT_EQ(0.6f, shown.m_Duration);
-    EXPECT_TRUE(hud.GetPostedMessages().empty()) << "profile actions are not event messages";
+    EXPECT_TRUE(hud.GetEventMessageQueue().IsEmpty()) << "profile actions are not event messages";
 }
 
 void Post(HUDLayer& hud, int32_t id, bool taken = true)
@@ -259,10 +255,13 @@ TEST(HUDLayerTest, ABannerOfPriorityZeroUnderAnIntensityBannerIsDropped)
 TEST(HUDLayerTest, ARaceModesWarningShowsAtOnceAndStaysUntilHidden)
 {
     RecordingHUDLayer hud;
+    zarntest::WarningWatch shown;
+    const auto look = [&] { shown.Look(hud.IsWarningMessageDrawn(), hud.GetWarningMessage()); };
     EXPECT_FALSE(hud.IsWarningMessageVisible());
     EXPECT_EQ(HUDLayer::kWarningNone, hud.GetWarningKind());
     hud.SetWarningMessageString(L"TURN BACK");
     hud.SetWarningMessageVisible(true);
+    look();
     EXPECT_TRUE(hud.IsWarningMessageDrawn());
     EXPECT_TRUE(hud.IsWarningMessageOwnText());
     EXPECT_EQ(qx::String(L"TURN BACK"), hud.GetWarningMessage());
@@ -270,12 +269,15 @@ TEST(HUDLayerTest, ARaceModesWarningShowsAtOnceAndStaysUntilHidden)
     // The wrong-way check leaves a mode's warning alone, either way.
     hud.SetGoingWrongWay(true);
     hud.OnUpdate(qx::Timestep(3000));
+    look();
     hud.SetGoingWrongWay(false);
     hud.OnUpdate(qx::Timestep(100));
+    look();
     EXPECT_TRUE(hud.IsWarningMessageDrawn());
     EXPECT_EQ(qx::String(L"TURN BACK"), hud.GetWarningMessage());
 
     hud.SetWarningMessageVisible(false);
+    look();
     EXPECT_FALSE(hud.IsWarningMessageVisible());
     EXPECT_FALSE(hud.IsWarningMessageOwnText()) << "hiding clears the kind";
     EXPECT_FLOAT_EQ(2.0f, hud.GetWarningDelay());
@@ -284,7 +286,9 @@ TEST(HUDLayerTest, ARaceModesWarningShowsAtOnceAndStaysUntilHidden)
     hud.SetWarningMessageStringID(L"COP_NOTIFY_OFFROAD");
     EXPECT_TRUE(hud.IsWarningMessageOwnText());
     EXPECT_EQ(qx::String(L"COP_NOTIFY_OFFROAD"), hud.GetWarningMessage());
-    EXPECT_EQ((orvostl::vector<qx::String>{L"TURN BACK", L"COP_NOTIFY_OFFROAD"}), hud.GetWarningHistory());
+    hud.SetWarningMessageVisible(true);
+    look();
+    EXPECT_EQ((std::vector<qx::String>{L"TURN BACK", L"COP_NOTIFY_OFFROAD"}), shown.Seen());
 }
 
 // Frames of 100 ms the wrong way, then the way back.
@@ -345,7 +349,7 @@ TEST(HUDLayerTest, TheTutorialRaceHasNoWrongWayCheck)
     hud.SetGoingWrongWay(true);
     hud.OnUpdate(qx::Timestep(5000));
     EXPECT_FALSE(hud.IsWarningMessageVisible());
-    EXPECT_TRUE(hud.GetWarningHistory().empty());
+    EXPECT_FALSE(hud.IsWarningMessageDrawn());
 }
 
 TEST(HUDLayerTest, ResetClearsTheQueuesKeepsTheWarningAndRestoresTheOverlay)
@@ -359,7 +363,6 @@ TEST(HUDLayerTest, ResetClearsTheQueuesKeepsTheWarningAndRestoresTheOverlay)
     hud.GetTutorialHUD().ShowTutorialNitroAnimation();
 
     hud.Reset();
-    EXPECT_TRUE(hud.GetPostedMessages().empty());
     EXPECT_TRUE(hud.GetEventMessageQueue().IsEmpty());
     EXPECT_TRUE(hud.GetProfileActionQueue().IsEmpty());
     EXPECT_TRUE(hud.IsWarningMessageVisible()) << "the warning survives resets";

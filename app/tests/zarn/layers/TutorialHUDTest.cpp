@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "HUDWatches.h"
+
 namespace zarn {
 namespace layers {
 namespace {
@@ -19,14 +21,6 @@ int FramesUntilStill(TutorialHUD& hud, int milliseconds, int limit = 100)
             return frame;
     }
     return 0;
-}
-
-std::vector<std::string> CallNames(const TutorialHUD& hud)
-{
-    std::vector<std::string> names;
-    for (const TutorialHUD::Call& call : hud.GetCalls())
-        names.push_back(call.m_Name);
-    return names;
 }
 
 struct PromptCase {
@@ -156,20 +150,26 @@ TEST(TutorialHUDTest, TheTutorialHidesAndRestoresTheHUDsParts)
     EXPECT_TRUE(hud.AreTimersVisible());
 }
 
-TEST(TutorialHUDTest, EveryCallIsRecordedInOrderWithThePromptsId)
+// The calls reach the screen in order: the prompt with its id, then its
+// gesture; hiding forgets the text, the reset after the tutorial turns the
+// gesture off.
+TEST(TutorialHUDTest, EveryCallShowsInOrderWithThePromptsId)
 {
     TutorialHUD hud;
+    zarntest::OverlayWatch seen;
     hud.InitialiseForTutorial();
+    seen.Look(hud);
     hud.ShowTutorialText(L"TUT_STEER");
+    seen.Look(hud);
     hud.ShowTutorialSteeringAnimation();
+    seen.Look(hud);
     hud.HideTutorialText();
+    seen.Look(hud);
+    EXPECT_TRUE(hud.GetTutorialText().empty());
     hud.ResetAfterTutorial();
-    EXPECT_EQ((std::vector<std::string>{"InitialiseForTutorial", "ShowTutorialText", "ShowTutorialSteeringAnimation",
-                                        "HideTutorialText", "ResetAfterTutorial"}),
-              CallNames(hud));
-    EXPECT_EQ(qx::String(L"TUT_STEER"), hud.GetCalls()[1].m_Text);
-    hud.ClearCalls();
-    EXPECT_TRUE(hud.GetCalls().empty());
+    seen.Look(hud);
+    EXPECT_EQ((std::vector<std::string>{"ShowTutorialText TUT_STEER", "ShowTutorialSteeringAnimation"}), seen.Seen());
+    EXPECT_EQ(TutorialHUD::kNoAnimation, hud.GetAnimation());
 }
 
 }  // namespace

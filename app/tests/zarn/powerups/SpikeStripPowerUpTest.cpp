@@ -124,6 +124,28 @@ TEST_F(SpikeStripPowerUpTest, TheRemainingWaitCountsDownAndNeverGoesNegative)
     EXPECT_TRUE(m_Strip->HasBeenDeployed());
 }
 
+// A ram by an overdrive car makes the cop's gadget manager let go of the
+// strip it holds ready; a strip already lying stays where it lies, and a
+// manager without a strip does nothing.
+TEST_F(SpikeStripPowerUpTest, TheManagerDropsTheArmedStripAtOnceAndLeavesALaidOneWhereItLies)
+{
+    m_Race.localDriver = m_Cop;
+    m_Strip->Activate();
+    Step();
+    ASSERT_FALSE(m_Strip->HasBeenDeployed());
+    m_Cop->GetPowerUpManager()->DeploySpikeStrip();
+    EXPECT_TRUE(m_Strip->HasBeenDeployed());
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 1u);
+    const Vector3 laid = m_Strip->GetWorldPosition();
+    m_Cop->PlaceAt(150.0f);
+    m_Cop->GetPowerUpManager()->DeploySpikeStrip();
+    EXPECT_EQ(m_Objects.GetNumSpikeStrips(), 1u);
+    EXPECT_FLOAT_EQ(laid.getZ(), m_Strip->GetWorldPosition().getZ()) << "the laid strip moved";
+
+    zarn::powerups::PowerUpManager empty;
+    empty.DeploySpikeStrip();
+}
+
 TEST_F(SpikeStripPowerUpTest, ThePlayersDropFlagLaysTheStripAtOnce)
 {
     m_Race.localDriver = m_Cop;

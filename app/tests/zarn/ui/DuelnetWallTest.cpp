@@ -94,7 +94,7 @@ std::string WallJson(int eventId, const std::vector<Row>& rows)
     for (const Row& row : rows) {
         if (!items.empty())
             items += ",";
-        items += "{\"PlayerTag\":\"" + row.player + "\",\"Vehicle\":" + std::to_string(row.vehicle) +
+        items += "{\"Gamertag\":\"" + row.player + "\",\"Vehicle\":" + std::to_string(row.vehicle) +
                  ",\"Position\":" + std::to_string(row.position) + ",\"Attempts\":" + std::to_string(row.attempts) +
                  ",\"IsPoster\":false,\"Comparison\":[{\"2LineHeading\":\"Best\\ntime\",\"Value\":\"" + row.value +
                  "\"}]}";
@@ -383,6 +383,11 @@ protected:
         s.m_SetTimeboardReturnCareer = [this](int career) { m_ReturnCareer = career; };
         s.m_LogUsage = [this](int32_t type, int32_t key, const qx::String& value) {
             m_Calls.push_back("usage " + std::to_string(type) + " " + std::to_string(key) + " " + S(value));
+        };
+        s.m_LogUsagePair = [this](int32_t type, int32_t key1, const qx::String& value1, int32_t key2,
+                                  const qx::String& value2) {
+            m_Calls.push_back("usage " + std::to_string(type) + " " + std::to_string(key1) + " " + S(value1) + " " +
+                              std::to_string(key2) + " " + S(value2));
         };
         return s;
     }
@@ -720,8 +725,9 @@ TEST_F(DuelnetWallTest, OKRacesTheChosenEventAndALockedOneOnlyWithTheCheat)
         EXPECT_TRUE(screen.OnOKPressed());
         if (c.races) {
             EXPECT_EQ(m_Calls, (std::vector<std::string>{"from wall", "load " + event,
-                                                         "usage 1394 15 " + std::string(c.secondTier ? "racer_t2" : "racer_t1"),
-                                                         "usage 1394 15 " + event}));
+                                                         "usage 1394 15 " +
+                                                             std::string(c.secondTier ? "racer_t2" : "racer_t1") +
+                                                             " 15 " + event}));
             EXPECT_EQ(gamedata::CareerType::Racer, m_Progression->GetSelectedCareer());
             EXPECT_EQ("racer_car1", S(m_Progression->GetSelectedCar(m_Progression->GetSelectedCareer())));
             EXPECT_EQ(event, S(m_Progression->GetSelectedEventID()));

@@ -16,6 +16,7 @@
 #include "qx/layout/AbstractText.h"
 #include "qx/layout/Layout.h"
 #include "qx/layout/SubLayout.h"
+#include "qx/NetworkReachability.h"
 #include "qx/layout/text/TextManager.h"
 #include "support/LayoutBuilder.h"
 #include "support/StringTableBuilder.h"
@@ -26,6 +27,7 @@
 #include "zarn/gamedata/Options.h"
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/ui/EventSelectLayoutLayer.h"
+#include "zarn/ui/FriendsEntrance.h"
 #include "zarn/ui/LayoutContainer.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 #include "zarn/ui/LocaleUtilities.h"
@@ -655,6 +657,63 @@ TEST_F(EventSelectTest, BackAndHomeLeaveTheMapsAndTheDetails)
     EXPECT_EQ(16, details->GetTargetScreen());
     ASSERT_FALSE(events.Ids().empty());
     EXPECT_EQ(1093, events.Ids().front());
+}
+
+// The friends buttons: without a network the notice over the screen;
+// with one the return screen is stored and a logged-in player without
+// friends gets the friends list, anyone else the feed from a map and the
+// selected event's wall from the details.
+TEST_F(EventSelectTest, TheFriendsButtonsOpenTheFriendsScreens)
+{
+    struct Case {
+        qx::NetworkReachability::Setting network;
+        bool loggedIn;
+        int friends;
+        bool details;
+        int screen;  // 0: the no-internet notice
+    };
+    const Case cases[] = {
+        {qx::NetworkReachability::kOffline, true, 0, false, 0}, {qx::NetworkReachability::kOffline, false, 0, true, 0},
+        {qx::NetworkReachability::kOnline, false, 0, false, 64}, {qx::NetworkReachability::kOnline, false, 0, true, 65},
+        {qx::NetworkReachability::kOnline, true, 0, false, 66},  {qx::NetworkReachability::kOnline, true, 0, true, 66},
+        {qx::NetworkReachability::kOnline, true, 4, false, 64},  {qx::NetworkReachability::kOnline, true, 4, true, 65},
+    };
+    struct Restore {
+        ~Restore()
+        {
+            qx::NetworkReachability::SetSetting(qx::NetworkReachability::kAuto);
+            SetFriendsAccount(FriendsAccount());
+            SetFriendsReturnScreenSink(FriendsReturnScreenSink());
+        }
+    } restore;
+    int returnScreen = 0;
+    SetFriendsReturnScreenSink([&returnScreen](int screen) { returnScreen = screen; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.network) + (c.loggedIn ? " logged in " : " logged out ") +
+                     std::to_string(c.friends) + (c.details ? " details" : " map"));
+        qx::NetworkReachability::SetSetting(c.network);
+        FriendsAccount account;
+        account.isLoggedIn = [&c] { return c.loggedIn; };
+        account.friendCount = [&c] { return c.friends; };
+        SetFriendsAccount(account);
+        returnScreen = 0;
+        const auto layer = Make();
+        HandOut(*layer, 8);
+        ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive));
+        if (c.details) {
+            layer->OnAcceptPressed();
+            ASSERT_TRUE(zarntest::WaitForScreenState(*layer, kScreenActive, 7));
+        }
+        const int from = c.details ? 7 : 8;
+        EXPECT_TRUE(c.details ? layer->OnDuelnetEventDetailsPressed() : layer->OnDuelnetPressed());
+        if (c.screen == 0) {
+            ASSERT_TRUE(layer->GetDialogOptions());
+            EXPECT_EQ(0, returnScreen);
+        } else {
+            EXPECT_EQ(c.screen, layer->GetTargetScreen());
+            EXPECT_EQ(from, returnScreen);
+        }
+    }
 }
 
 // The career switch with no open tier in the other career goes to that

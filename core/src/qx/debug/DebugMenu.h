@@ -81,6 +81,11 @@ public:
     // opens the menu.
     static void SetActivationRegion(const BaseRectangle<int>& region);
     static BaseRectangle<int> GetActivationRegion();
+    // Whether taps in the region open the menu at all: a setting of the
+    // machine, off unless turned on, so that players never reach the
+    // cheats. The menu's commands run either way.
+    static void SetGestureEnabled(bool enabled);
+    static bool IsGestureEnabled();
     // Drops the menu's hold on that layer.
     static void ReleaseDebugMenuLayer();
 

@@ -1,5 +1,7 @@
 #include "qx/debug/DebugMenuPlaceholderLayer.h"
 
+#include <atomic>
+
 #include "qx/ThreadLock.h"
 #include "qx/debug/DebugMenu.h"
 
@@ -71,6 +73,26 @@ void DebugMenu::SetActivationRegion(const BaseRectangle<int>& region)
         TheActivationRegion() = region;
     }
     GetDebugMenuLayer();
+}
+
+namespace {
+
+std::atomic<bool>& TheGestureEnabled()
+{
+    static std::atomic<bool> enabled{false};
+    return enabled;
+}
+
+}  // namespace
+
+void DebugMenu::SetGestureEnabled(bool enabled)
+{
+    TheGestureEnabled().store(enabled);
+}
+
+bool DebugMenu::IsGestureEnabled()
+{
+    return TheGestureEnabled().load();
 }
 
 BaseRectangle<int> DebugMenu::GetActivationRegion()

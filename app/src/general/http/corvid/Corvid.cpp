@@ -53,7 +53,7 @@ const wchar_t* const Corvid::kCredentialName = L"PCLoginToken";
 Corvid* Corvid::GetInstance()
 {
     if (!s_Instance)
-        s_Instance = new Corvid;
+        s_Instance = new Corvid(CredentialStore::CreateDefault());
     return s_Instance;
 }
 

@@ -58,8 +58,9 @@ public:
     // The token's name in the credential store.
     static const wchar_t* const kCredentialName;
 
-    // The one instance the game uses, made on the first call with a
-    // credential store in CredentialStore::GetDefaultFolder().
+    // The one instance the game uses, made on the first call with the
+    // machine's credential store (CredentialStore::CreateDefault: the
+    // desktop's Secret Service, else the files of GetDefaultFolder()).
     static Corvid* GetInstance();
 
     // The service's addresses, settings of the build (empty in a fresh
@@ -77,7 +78,8 @@ public:
     static qx::String GetRegisterURL();
     static qx::String GetForgotPasswordURL();
 
-    // Tests make their own; the game only GetInstance's.
+    // Tests make their own (the default one over the files of
+    // GetDefaultFolder()); the game only GetInstance's.
     Corvid();
     explicit Corvid(const boost::shared_ptr<CredentialStore>& store);
     Corvid(const Corvid&) = delete;

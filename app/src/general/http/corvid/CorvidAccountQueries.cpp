@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "general/http/CredentialStore.h"
 #include "general/http/corvid/Corvid.h"
 #include "microedition/CppObjCInterop.h"
 #include "microedition/XMLElement.h"
@@ -104,7 +105,10 @@ CorvidQueryLogin::CorvidQueryLogin(const qx::String& email, const qx::String& pa
 {
 }
 
-CorvidQueryLogin::~CorvidQueryLogin() = default;
+CorvidQueryLogin::~CorvidQueryLogin()
+{
+    CredentialStore::Wipe(m_Password);
+}
 
 void CorvidQueryLogin::OnBuildHTTPRequestDescription()
 {
@@ -127,7 +131,10 @@ CorvidQuerySilentLogin::CorvidQuerySilentLogin(const qx::String& pcLoginToken, i
 {
 }
 
-CorvidQuerySilentLogin::~CorvidQuerySilentLogin() = default;
+CorvidQuerySilentLogin::~CorvidQuerySilentLogin()
+{
+    CredentialStore::Wipe(m_PCLoginToken);
+}
 
 void CorvidQuerySilentLogin::OnBuildHTTPRequestDescription()
 {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "general/http/CredentialStore.h"
 #include "general/http/corvid/Corvid.h"
 #include "microedition/CppObjCInterop.h"
 #include "microedition/HTTPQueryBuilder.h"
@@ -117,7 +118,11 @@ void CorvidQuery::BuildFormBody(const std::vector<std::pair<qx::String, qx::Stri
     for (const auto& field : fields)
         form.AddValue(midp::CppObjCInterop::StringToMIDP(field.first),
                       midp::CppObjCInterop::StringToMIDP(field.second));
-    BuildURLBody(midp::CppObjCInterop::StringFromMIDP(form.ToString()));
+    // The fields are a login's credentials.
+    qx::String body = midp::CppObjCInterop::StringFromMIDP(form.ToString());
+    BuildURLBody(body);
+    CredentialStore::Wipe(body);
+    MarkBodySecret();
 }
 
 }  // namespace corvid

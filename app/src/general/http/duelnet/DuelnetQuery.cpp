@@ -127,7 +127,7 @@ qx::String DuelnetQuery::GetStringFromJSONNode(const midp::JsonNode& node, const
 
 DuelnetQuery::TimeboardRows DuelnetQuery::ReadTimeboardRows(const midp::JsonNode* items)
 {
-    static const qx::String kPlayerTag(L"PlayerTag");
+    static const qx::String kGamertag(L"Gamertag");
     static const qx::String kComparison(L"Comparison");
     static const qx::String kHeading(L"2LineHeading");
     static const qx::String kValue(L"Value");
@@ -138,7 +138,7 @@ DuelnetQuery::TimeboardRows DuelnetQuery::ReadTimeboardRows(const midp::JsonNode
     TimeboardRows rows;
     for (uint32_t i = 0; items && items->IsContainer() && i < items->GetSize(); ++i) {
         const midp::JsonNode& item = *items->GetElement(i);
-        const qx::String playerTag = GetStringFromJSONNode(item, kPlayerTag);
+        const qx::String gamertag = GetStringFromJSONNode(item, kGamertag);
         const midp::JsonNode* comparison = NamedMember(item, kComparison);
         if (!comparison || !comparison->IsContainer() || comparison->GetSize() == 0)
             continue;
@@ -150,7 +150,7 @@ DuelnetQuery::TimeboardRows DuelnetQuery::ReadTimeboardRows(const midp::JsonNode
         const int32_t vehicle = GetIntFromJSONNode(item, kVehicle);
         const bool isPoster = GetBoolFromJSONNode(item, kIsPoster);
         rows.push_back(boost::shared_ptr<TimeboardRowDetails>(
-            new TimeboardRowDetails(playerTag, vehicle, heading, value, position, attempts, isPoster)));
+            new TimeboardRowDetails(gamertag, vehicle, heading, value, position, attempts, isPoster)));
     }
     return rows;
 }

@@ -4,7 +4,7 @@ namespace general {
 namespace http {
 namespace duelnet {
 
-const wchar_t* const DuelnetQueryFriendList::kPlayerNameKey = L"PlayerTag";
+const wchar_t* const DuelnetQueryFriendList::kPlayerNameKey = L"gamertag";
 
 DuelnetQueryFriendList::DuelnetQueryFriendList(const qx::String& sessionKey) : m_SessionKey(sessionKey) {}
 

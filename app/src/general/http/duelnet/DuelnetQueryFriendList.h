@@ -1,6 +1,6 @@
 #pragma once
 // The comparison data of the player's friends: for each friend the player
-// name (the answer's "PlayerTag") and the bounties of the police and the
+// name (the answer's "gamertag") and the bounties of the police and the
 // racer career. The service answers for the friends of the session's
 // account, so the request names none.
 //

@@ -41,7 +41,7 @@ void DuelnetQuerySyncProfile::OnBuildHTTPRequestDescription()
 {
     BuildUploadRequest(L"post_duelnet_event.php", m_SessionKey);
     BuildURLParameter(L"now", 1);
-    BuildURLBody(BuildProfileBody(m_CopExperience, m_RacerExperience, qx::Platform::GetPlatform().GetTime()));
+    BuildURLBody(BuildProfileBody(m_CopExperience, m_RacerExperience, qx::Platform::GetPlatform().GetWallClockTime()));
 }
 
 void DuelnetQuerySyncProfile::OnReceivedJSON(midp::JsonNode&)

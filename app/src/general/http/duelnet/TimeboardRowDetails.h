@@ -12,9 +12,9 @@ namespace http {
 namespace duelnet {
 
 struct TimeboardRowDetails {
-    TimeboardRowDetails(const qx::String& playerTag, int32_t vehicleID, const qx::String& heading,
+    TimeboardRowDetails(const qx::String& gamertag, int32_t vehicleID, const qx::String& heading,
                         const qx::String& value, int32_t position, int32_t attempts, bool isPoster)
-        : m_PlayerTag(playerTag),
+        : m_Gamertag(gamertag),
           m_VehicleID(vehicleID),
           m_Heading(heading),
           m_Value(value),
@@ -24,7 +24,7 @@ struct TimeboardRowDetails {
     {
     }
 
-    qx::String m_PlayerTag;
+    qx::String m_Gamertag;
     // A DuelnetVehicleID value (-1 when the answer gave none).
     int32_t m_VehicleID;
     qx::String m_Heading;

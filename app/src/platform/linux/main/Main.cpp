@@ -6,6 +6,7 @@
 // the engine, drives the debug menu from the terminal and shuts down.
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@
 #include "qx/System.h"
 #include "qx/SystemShutdown.h"
 #include "qx/debug/AllocationMetrics.h"
+#include "qx/debug/DebugMenu.h"
 #include "qx/debug/DebugMenuConsole.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/pelio/mgp/MgpMachine.h"
@@ -145,6 +147,12 @@ int RunWindowed(const zarn::ProgramOptions& options)
 {
     qx::SDLHost::Options host;
     host.services = MakeServices(options);
+    host.keyLean = options.platform.keyLean;
+    host.padStick = options.platform.padStick;
+    // A virtual pad read from a named pipe, for drivers outside the
+    // program (scripts/window-route.sh).
+    if (const char* pad = std::getenv("ZARN_VIRTUAL_PAD"))
+        host.virtualPadPath = pad;
     // The more-games page goes to the desktop's browser, as the web views do.
     qx::pelio::SetMgpWebViewHost(qx::pelio::MgpWebViewHost::kWindow);
     if (options.frames >= 0)
@@ -172,6 +180,8 @@ int main(int argc, char** argv)
     if (mixed != zarn::kRunProgram)
         return mixed;
     qx::Platform::Configure(options.platform);
+    // Only a machine that asks for it opens the debug menu by taps.
+    qx::debug::DebugMenu::SetGestureEnabled(options.platform.debugGesture);
     // The XML library is set up here, on the main thread, before any web
     // query's thread parses an answer.
     midp::XMLParser::InitializeLibrary();

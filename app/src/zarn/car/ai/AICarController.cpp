@@ -178,6 +178,14 @@ track::IRaceRules* AICarController::InternalRace() const
     return host ? host->GetRaceRules() : nullptr;
 }
 
+void AICarController::InternalRoadblockDistances(orvostl::vector<float>& out) const
+{
+    if (m_Services.getRoadblockDistances)
+        m_Services.getRoadblockDistances(out);
+    else
+        HostRoadblockDistances(InternalSimulationHost(), out);
+}
+
 AIDecisionRandom& AICarController::InternalDecisionRandom() const
 {
     if (m_Services.decisionRandom)
@@ -730,10 +738,7 @@ void AICarController::InternalUpdateDamageGating()
         const qx::componentsold::component_ptr<track::PathComponent> main = m_TrackPosition->currentPath->GetMainPath();
         if (!threatened && main) {
             orvostl::vector<float> distances;
-            if (m_Services.getRoadblockDistances)
-                m_Services.getRoadblockDistances(distances);
-            else
-                HostRoadblockDistances(InternalSimulationHost(), distances);
+            InternalRoadblockDistances(distances);
             const float own = m_TrackPosition->GetMainPathDistance();
             // Measured on the main path so that a roadblock just past the
             // lap seam is as near as it is.

@@ -248,6 +248,10 @@ protected:
     void OnSetVehicle() override;
     void OnSetTrackComponent() override {}
 
+    // Main-path distances of the roadblocks standing on the track: the
+    // services' when given, else those of the race's road-object record.
+    void InternalRoadblockDistances(orvostl::vector<float>& out) const;
+
     // Hooks of the chase controllers, in the order the update calls them.
     virtual bool OnCarCollision(const qx::Event& event);
     virtual void OnUpdateRubberBanding(const qx::Timestep& step);

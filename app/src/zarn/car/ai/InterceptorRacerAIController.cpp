@@ -46,8 +46,7 @@ InterceptorRacerAIController::InterceptorRacerAIController(
 
 InterceptorRacerAIController::InterceptorRacerAIController(
     const boost::shared_ptr<traffic::TrafficManager>& trafficManager, const Services& services)
-    : AICarController(trafficManager, SteeringAssistController::kAlongSpline, true, services),
-      m_RacerServices(services)
+    : AICarController(trafficManager, SteeringAssistController::kAlongSpline, true, services)
 {
     SetDifficulty(m_Difficulty);
 }
@@ -102,12 +101,6 @@ bool InterceptorRacerAIController::InternalIsOwnBoostActive() const
         m_Car ? m_Car->GetEngine() : qx::componentsold::component_ptr<EngineComponent>();
     return IsUsingNitro() || (engine && (engine->IsNitroActive() || engine->IsOverdriveActive())) ||
            (m_PowerUpManager && m_PowerUpManager->IsPowerUpActive(powerups::Overdrive));
-}
-
-void InterceptorRacerAIController::InternalRoadblockDistances(orvostl::vector<float>& out) const
-{
-    if (m_RacerServices.getRoadblockDistances)
-        m_RacerServices.getRoadblockDistances(out);
 }
 
 bool InterceptorRacerAIController::ShouldUseNitro()

@@ -64,11 +64,6 @@ private:
     // The police car when it faces the same way as this car.
     bool InternalIsCopClose() const;
     bool InternalIsOwnBoostActive() const;
-    // Main-path distances of the roadblocks standing on the track, from
-    // the services given at construction (none without them).
-    void InternalRoadblockDistances(orvostl::vector<float>& out) const;
-
-    Services m_RacerServices;
 
     boost::weak_ptr<RaycastDriver> m_Cop;
     bool m_FirstNitroPending = true;

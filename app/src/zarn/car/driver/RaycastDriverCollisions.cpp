@@ -158,6 +158,8 @@ bool RaycastDriver::OnCollisionEnter(const physics::OnCollisionEnterEvent& event
         }
     }
 
+    if (group == kGroupWall)
+        ++m_WallContacts;
     if (group == kGroupRaceCar) {
         m_TimeSinceContact = 0.0f;
         if (!m_PowerUpEffects[powerups::Overdrive].active)

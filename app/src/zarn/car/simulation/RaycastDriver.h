@@ -211,6 +211,8 @@ public:
     // off by traffic and walls, the overdrive ram, the knocked prop, the
     // player's camera shake and the grip an AI car loses to the player.
     bool OnCollisionEnter(const physics::OnCollisionEnterEvent& event);
+    // Contacts begun with the track's walls since the car was made.
+    int GetWallContactCount() const { return m_WallContacts; }
     bool OnCollisionStay(const physics::OnCollisionStayEvent& event);
     // The particles and the scrape sound of one collision event; nothing
     // while the cooldown runs.
@@ -286,6 +288,7 @@ private:
     qx::componentsold::component_ptr<qx::componentsold::transforms::TransformComponent> m_CarTransform;
     qx::componentsold::component_ptr<CarSoundComponent> m_Sound;
     PowerUpEffect m_PowerUpEffects[kPowerUpCount];
+    int m_WallContacts = 0;
     bool m_Remote = false;
     Orvo::StdC::RandomLinearCongruential* m_Random = nullptr;
     boost::shared_ptr<rendering::EffectsManager> m_EffectsManager;

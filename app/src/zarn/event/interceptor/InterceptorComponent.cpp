@@ -94,6 +94,15 @@ InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseSer
         return cs::SceneDeserializer::DeserializePrefab(path, qx::String(RaceComponent::kPrefabRootName),
                                                         race->GetObjectCache(), cs::AssetCollection::AssetFilter());
     };
+    // The paint the player chose for the car; a car the progression does
+    // not know keeps its description's colour.
+    services.m_GetCarColour = [host](const car::CarDescriptionComponent& car) {
+        IRaceHost* race = HostOf(host);
+        if (!race || !race->GetProgressionManager())
+            return car.m_DefaultColor;
+        const qx::Color chosen = race->GetProgressionManager()->GetCarColor(car.m_ID);
+        return chosen == qx::Color() ? car.m_DefaultColor : chosen;
+    };
     // A tutorial's cars are the tuning table's, one a career.
     services.m_GetTutorialCar = [](gamedata::CareerType::CareerType career) {
         const debug::Tweaks& tweaks = *debug::Tweaks::GetInstance();

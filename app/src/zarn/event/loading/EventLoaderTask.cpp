@@ -72,6 +72,7 @@
 #include "zarn/track/TrackPieceComponent.h"
 #include "zarn/track/TrackSplinePointInfo.h"
 #include "zarn/traffic/TrafficManager.h"
+#include "zarn/sound/SoundLoader.h"
 #include "zarn/ui/LayoutLayerFactory.h"
 
 namespace zarn {
@@ -269,9 +270,16 @@ EventLoaderTask::EventLoaderTask(IRaceHost& application, const RacePointer& race
         application.GetProgressionManager()->SetLastCareerRaced(
             tier->m_Career->m_IsCopCareer ? gamedata::CareerType::Cop : gamedata::CareerType::Racer);
     // The menus' preloaded event map goes before the menus' packs do; the
-    // screen stack still holds it while the fade runs.
-    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance())
+    // screen stack still holds it while the fade runs. The last race's
+    // controllers stop hearing the screens.
+    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance()) {
         factory->ReleaseEventSelect();
+        factory->ClearEventListeners();
+    }
+    // The race's sound banks, here on the game thread that owns the sound
+    // manager, before the cars that take their sirens and gadget sounds
+    // from them are loaded; the race's start loads what is missing.
+    sound::SoundLoader::LoadGameEvents();
 }
 
 EventLoaderTask::~EventLoaderTask()
@@ -474,6 +482,13 @@ void EventLoaderTask::InternalFail()
 bool EventLoaderTask::InternalLoadSceneAndTrack()
 {
     QX_FAIL_COND_V(!m_Race, g_EventWarn, false, "no event to load");
+    // The race's screen packs in place of the menus', read here with the
+    // race's textures (the menus' loaders do the reverse).
+    if (ui::LayoutLayerFactory* factory = ui::LayoutLayerFactory::GetInstance()) {
+        factory->ClearTexturePack(ui::LayoutLayerFactory::kMainMenuPackPath);
+        factory->LoadTexturePack(ui::LayoutLayerFactory::kInGamePackPath);
+        factory->LoadTexturePack(ui::LayoutLayerFactory::kDialogPackPath);
+    }
     const cs::component_ptr<gamedata::TierDescriptionComponent>& tier = m_Race->GetTierDescription();
     const cs::component_ptr<gamedata::CareerDescriptionComponent> career =
         tier ? tier->m_Career : cs::component_ptr<gamedata::CareerDescriptionComponent>();

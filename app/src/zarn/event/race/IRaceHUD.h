@@ -39,6 +39,9 @@ public:
     // SpeedUnits' with it.
     virtual bool IsMetric() const = 0;
 
+    // Returns every piece to its start, as a restart wants it.
+    virtual void Reset() = 0;
+
     virtual ITutorialHUD& GetTutorialHUD() = 0;
     virtual const ITutorialHUD& GetTutorialHUD() const = 0;
 };

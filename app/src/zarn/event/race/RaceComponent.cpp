@@ -16,7 +16,9 @@
 #include "zarn/event/description/RaceDescriptionComponent.h"
 #include "zarn/event/loading/EventLoaderTask.h"
 #include "zarn/event/race/EventStateLog.h"
+#include "zarn/event/race/IRaceHUD.h"
 #include "zarn/event/race/IRaceView.h"
+#include "zarn/event/race/ITutorialHUD.h"
 #include "zarn/event/race/RaceHostScope.h"
 #include "zarn/event/race/StateChangedEvent.h"
 #include "zarn/event/race/TimerComponent.h"
@@ -152,6 +154,19 @@ RaceComponent::Services RaceComponent::GetApplicationServices(const RaceHostSour
     services.m_GetHUD = [host]() -> IRaceHUD* {
         const boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         return race ? race->GetRaceHUD() : nullptr;
+    };
+    services.m_ResetHUD = [host]() {
+        const boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
+        if (IRaceHUD* hud = race ? race->GetRaceHUD() : nullptr)
+            hud->Reset();
+    };
+    services.m_ShowTutorialText = [host](const qx::String& text) {
+        const boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
+        IRaceHUD* hud = race ? race->GetRaceHUD() : nullptr;
+        if (!hud)
+            return;
+        hud->GetTutorialHUD().ShowTutorialText(text);
+        hud->GetTutorialHUD().HideAllTutorialAnimations();
     };
     return services;
 }

@@ -3,6 +3,7 @@
 #include "qx/Layer.h"
 #include "qx/LayerStack.h"
 #include "zarn/cameras/CameraControllerManager.h"
+#include "zarn/debug/CareerEditor.h"
 #include "zarn/event/race/IRaceHost.h"
 #include "zarn/event/race/IRaceView.h"
 #include "zarn/event/race/RaceComponentAdapter.h"
@@ -93,8 +94,8 @@ RaceStateComponent::Services RaceStateComponent::GetApplicationServices(const Ra
         if (race && race->GetSaveGame())
             race->GetSaveGame()->SaveIfOptionsChanged(save::SaveGame::s_FilepathBin);
     };
-    // No screen factory yet: the results screen is left out, as the race
-    // layer leaves it.
+    // On at every launch: the results hide the race's HUD.
+    services.m_IsReturnToMenuSwitchOn = &debug::CareerEditor::GetReturnToMenu;
     services.m_SetHUDVisible = [host](bool visible) {
         boost::shared_ptr<IRaceView> race = HostRaceLayer(host);
         if (race && race->GetHUD())

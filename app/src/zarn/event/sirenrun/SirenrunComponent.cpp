@@ -41,10 +41,17 @@ qx::String ApplicationText(const char* id)
 
 }  // namespace
 
-SirenrunComponent::SirenrunServices SirenrunComponent::GetApplicationSirenrunServices()
+SirenrunComponent::SirenrunServices SirenrunComponent::GetApplicationSirenrunServices(const RaceHostSource& host)
 {
     SirenrunServices services;
     services.m_GetText = &ApplicationText;
+    const boost::function<void(float, float, float, float, float)> flash =
+        RaceComponent::GetApplicationServices(host).m_PlayColouredFlash;
+    services.m_PlayColouredFlash = [flash](float seconds, const qx::Color& colour) {
+        unsigned char alpha = 0, red = 0, green = 0, blue = 0;
+        colour.GetARGB(alpha, red, green, blue);
+        flash(seconds, red, green, blue, alpha);
+    };
     return services;
 }
 
@@ -60,7 +67,7 @@ SirenrunComponent::SirenrunComponent()
       m_PreviousDistance(0.0f),
       m_CurrentDistance(0.0f),
       m_Reverse(false),
-      m_SirenrunServices(GetApplicationSirenrunServices())
+      m_SirenrunServices(GetApplicationSirenrunServices([this]() { return GetRaceHost(); }))
 {
     SetChaseServices(InterceptorComponent::GetApplicationChaseServices([this]() { return GetRaceHost(); }));
     m_EscapeTimer->m_Running = false;

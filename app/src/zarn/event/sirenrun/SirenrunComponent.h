@@ -115,9 +115,9 @@ public:
         // A text of the string tables by id.
         boost::function<qx::String(const char*)> m_GetText;
     };
-    // The text manager's strings; no coloured flash (the race layer has
-    // none to offer yet).
-    static SirenrunServices GetApplicationSirenrunServices();
+    // The text manager's strings and the coloured flash of the host's race
+    // layer, asked for the host when called.
+    static SirenrunServices GetApplicationSirenrunServices(const RaceHostSource& host = RaceHostSource());
 
     SirenrunComponent();
     ~SirenrunComponent() override;

@@ -18,6 +18,7 @@
 #include "multiplayer/wifi/Interface.h"
 #include "qx/log/LogBuffer.h"
 #include "qx/pelio/PELIO.h"
+#include "zarn/debug/Cheats.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/gamedata/ProgressionManager.h"
 
@@ -314,7 +315,7 @@ bool DuelnetQueryMachine::GenerateQuery(int screen, bool deferred)
             return true;
         }
         if (screen == kResultsScreen)
-            InternalEnter(QuerySyncProfile, deferred);
+            InternalEnterSyncProfile(screen, deferred);
         else if (screen == kTimeboardScreen)
             InternalEnter(QueryTimeboard, deferred);
         return true;
@@ -343,8 +344,33 @@ void DuelnetQueryMachine::TransitionToQueryState(DuelnetQueryState state, bool d
     m_QueryState = state;
 }
 
+bool DuelnetQueryMachine::InternalIsSessionCheated() const
+{
+    if (m_Services.isSessionCheated)
+        return m_Services.isSessionCheated();
+    return debug::Cheats::GetInstance()->IsSessionCheated();
+}
+
+void DuelnetQueryMachine::InternalEnterSyncProfile(int screen, bool deferred)
+{
+    if (!InternalIsSessionCheated()) {
+        InternalEnter(QuerySyncProfile, deferred);
+        return;
+    }
+    QX_LOG(g_DuelnetQueryLog) << "DuelnetQueryMachine: a cheat ran in this session; its points are not uploaded\n";
+    // What follows the upload.
+    if (screen == kResultsScreen || screen == kTimeboardScreen)
+        InternalEnter(QueryTimeboard, deferred);
+    else if (!GenerateQuery(screen, deferred))
+        InternalEndWithoutQuery();
+}
+
 bool DuelnetQueryMachine::InternalChooseReport()
 {
+    if (InternalIsSessionCheated()) {
+        m_ReportEvent.reset();
+        return false;
+    }
     duelnet::Duelnet& comparison = InternalDuelnet();
     for (int index = 0; index < duelnet::DuelnetUtilities::kEventCount; ++index) {
         const boost::shared_ptr<duelnet::EventDetails> details =
@@ -632,7 +658,7 @@ bool DuelnetQueryMachine::InternalOnSuccess(DuelnetQueryState state)
         if (InitializeQuery(QuerySubmitGameReport))
             TransitionToQueryState(QuerySubmitGameReport, false);
         else
-            InternalEnter(QuerySyncProfile, false);
+            InternalEnterSyncProfile(m_TargetScreen, false);
         return false;
     case QueryTimeboard: {
         const auto q = As<duelnet::DuelnetQueryTimeboard>(query);
@@ -656,7 +682,7 @@ bool DuelnetQueryMachine::InternalOnSuccess(DuelnetQueryState state)
         if (InitializeQuery(QuerySubmitGameReport))
             TransitionToQueryState(QuerySubmitGameReport, false);
         else
-            InternalEnter(QuerySyncProfile, false);
+            InternalEnterSyncProfile(m_TargetScreen, false);
         return false;
     }
     case QueryReceiveFriendRequests: {

@@ -132,6 +132,9 @@ public:
         float queryTimeout = -1.0f;               // seconds; < 0: the tuning table's
         float recommendsCacheRefreshTime = -1.0f;  // seconds; < 0: the tuning table's
         boost::function<bool()> isReachable;
+        // A cheat ran in this session (empty: the cheats' own mark): no
+        // game report and no points are uploaded.
+        boost::function<bool()> isSessionCheated;
         // The account's state as the screen sees it (empty: the account
         // singleton's IsLoggedIn and IsTiedToAccount).
         boost::function<bool()> isLoggedIn;
@@ -335,6 +338,10 @@ private:
     bool InternalStart(DuelnetQueryState state, const std::shared_ptr<general::http::HTTPQuery>& query);
     // Build and enter (the result of InitializeQuery is not looked at).
     void InternalEnter(DuelnetQueryState state, bool deferred);
+    // The profile upload on the way to screen; a cheated session goes on
+    // as if it had been sent.
+    void InternalEnterSyncProfile(int screen, bool deferred);
+    bool InternalIsSessionCheated() const;
     bool InternalChooseReport();
     // Success of the current state; true closes the dialog.
     bool InternalOnSuccess(DuelnetQueryState state);

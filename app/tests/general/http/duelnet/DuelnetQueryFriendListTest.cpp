@@ -55,8 +55,8 @@ TEST(DuelnetQueryFriendListTest, TheRequestNamesOnlyTheSession)
 
 TEST(DuelnetQueryFriendListTest, RecordsFollowTheFirstMemberOfTheRoot)
 {
-    const std::string two = "[{\"PlayerTag\":\"A\",\"copBounty\":1,\"racerBounty\":2},"
-                            "{\"PlayerTag\":\"B\",\"copBounty\":3,\"racerBounty\":4}]";
+    const std::string two = "[{\"gamertag\":\"A\",\"copBounty\":1,\"racerBounty\":2},"
+                            "{\"gamertag\":\"B\",\"copBounty\":3,\"racerBounty\":4}]";
     struct Case {
         const char* name;
         std::string body;
@@ -65,16 +65,16 @@ TEST(DuelnetQueryFriendListTest, RecordsFollowTheFirstMemberOfTheRoot)
     const Case cases[] = {
         {"root array", "[" + two + "]", {{"A", 1, 2}, {"B", 3, 4}}},
         {"root object", "{\"Friends\":" + two + ",\"Status\":\"OK\"}", {{"A", 1, 2}, {"B", 3, 4}}},
-        {"bounties as sent", "{\"F\":[{\"PlayerTag\":\"Friend1\",\"copBounty\":125000,\"racerBounty\":98000.7}]}",
+        {"bounties as sent", "{\"F\":[{\"gamertag\":\"Friend1\",\"copBounty\":125000,\"racerBounty\":98000.7}]}",
          {{"Friend1", 125000, 98000}}},
         {"missing members", "{\"F\":[{\"copBounty\":5}]}", {{"", 5, -1}}},
         // The player name is read under its own key only.
         {"another name key", "{\"F\":[{\"name\":\"A\",\"copBounty\":1,\"racerBounty\":2}]}", {{"", 1, 2}}},
-        {"one name twice", "{\"F\":[{\"PlayerTag\":\"A\",\"copBounty\":1},{\"PlayerTag\":\"A\",\"copBounty\":9}]}",
+        {"one name twice", "{\"F\":[{\"gamertag\":\"A\",\"copBounty\":1},{\"gamertag\":\"A\",\"copBounty\":9}]}",
          {{"A", 1, -1}, {"A", 9, -1}}},
-        {"bounties beyond the range", "{\"F\":[{\"PlayerTag\":\"A\",\"copBounty\":1e40,\"racerBounty\":-1e40}]}",
+        {"bounties beyond the range", "{\"F\":[{\"gamertag\":\"A\",\"copBounty\":1e40,\"racerBounty\":-1e40}]}",
          {{"A", INT32_MAX, INT32_MIN}}},
-        {"a member given twice", "{\"F\":[{\"PlayerTag\":\"first\",\"PlayerTag\":\"second\",\"copBounty\":1,"
+        {"a member given twice", "{\"F\":[{\"gamertag\":\"first\",\"gamertag\":\"second\",\"copBounty\":1,"
                                  "\"copBounty\":2,\"racerBounty\":3}]}",
          {{"first", 1, 3}}},
         {"empty list", "{\"F\":[]}", {}},

@@ -28,7 +28,7 @@ const char kFeedPortal[] =
 
 std::string FeedItem(const std::string& name, bool comparison = true)
 {
-    return "{\"PlayerTag\":\"" + name + "\",\"Position\":1" +
+    return "{\"Gamertag\":\"" + name + "\",\"Position\":1" +
            (comparison ? ",\"Comparison\":[{\"2LineHeading\":\"H\",\"Value\":\"V\"}]" : "") + "}";
 }
 
@@ -128,7 +128,7 @@ TEST(DuelnetQueryRecommendsTest, StoriesAndTheirWallsFollowTheAnswer)
         EXPECT_EQ(c.eventID, story.m_Timeboard->m_EventID);
         std::vector<std::string> rows;
         for (const auto& row : story.m_Timeboard->m_Rows)
-            rows.push_back(Utf8(row->m_PlayerTag));
+            rows.push_back(Utf8(row->m_Gamertag));
         EXPECT_EQ(c.rows, rows);
     }
 }

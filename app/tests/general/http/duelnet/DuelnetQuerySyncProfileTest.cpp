@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "ComparisonQueryRig.h"
+#include "qx/Platform.h"
 
 namespace {
 
@@ -37,8 +39,12 @@ TEST(DuelnetQuerySyncProfileTest, TheBodyCarriesTheLow32BitsOfTheClockSigned)
 TEST(DuelnetQuerySyncProfileTest, TheExperienceIsPostedWithNowAfterTheSession)
 {
     ComparisonQueryRig rig;
-    // The clock ticks once before the body reads it.
-    rig.SetTicks(0x1FFFFFFFEull);
+    // The monotonic clock is not the stamp's: the wall clock is.
+    rig.SetTicks(5000);
+    qx::Platform::GetPlatform().SetWallClockSource([] { return 0x1FFFFFFFFull; });
+    struct Restore {
+        ~Restore() { qx::Platform::GetPlatform().SetWallClockSource(boost::function<uint64_t()>()); }
+    } restore;
     auto query = std::make_shared<DuelnetQuerySyncProfile>(L"K", 10, 20);
     ASSERT_TRUE(ComparisonQueryRig::Run(query));
     EXPECT_EQ(HTTPQuery::kSucceeded, query->GetResult());
@@ -48,6 +54,30 @@ TEST(DuelnetQuerySyncProfileTest, TheExperienceIsPostedWithNowAfterTheSession)
     EXPECT_EQ("/game/post_duelnet_event.php?language=en&platform=ios&version=051&session=K&now=1",
               requests[0].target);
     EXPECT_EQ("code=XPRS&timestamp=-1&copxp=10&spdxp=20&racxp=20", requests[0].body);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DuelnetQuerySyncProfileTest, TheStampIsTheTimeOfDaySince1970)
+{
+    ComparisonQueryRig rig;
+    rig.SetTicks(5000);
+    const uint64_t before = static_cast<uint64_t>(std::time(nullptr)) * 1000u;
+    auto query = std::make_shared<DuelnetQuerySyncProfile>(L"K", 1, 2);
+    ASSERT_TRUE(ComparisonQueryRig::Run(query));
+    const uint64_t after = static_cast<uint64_t>(std::time(nullptr) + 1) * 1000u;
+    const auto requests = rig.Server().Requests();
+    ASSERT_EQ(1u, requests.size());
+    const std::string& body = requests[0].body;
+    const std::size_t at = body.find("timestamp=");
+    ASSERT_NE(std::string::npos, at) << body;
+    const int32_t sent = static_cast<int32_t>(std::stol(body.substr(at + 10)));
+    bool inWindow = false;
+    for (uint64_t t = before; t <= after && !inWindow; t += 1)
+        inWindow = static_cast<int32_t>(static_cast<uint32_t>(t & 0xFFFFFFFFu)) == sent;
+    EXPECT_TRUE(inWindow) << body << " is not a stamp between " << before << " and " << after;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const char kTimeboardPortal[] = "/_services/json_portal.ws.php?language=en&platf
 
 std::string TimeboardItem(const std::string& name, const std::string& members, bool comparison = true)
 {
-    return "{\"PlayerTag\":\"" + name + "\"" + members +
+    return "{\"Gamertag\":\"" + name + "\"" + members +
            (comparison ? ",\"Comparison\":[{\"2LineHeading\":\"Best\",\"Value\":\"1:02.50\"}]" : "") + "}";
 }
 
@@ -72,9 +72,9 @@ TEST(DuelnetQueryTimeboardTest, WallsAreReadFromTheFirstMemberOfAThreeMemberRoot
          TimeboardRoot(TimeboardItem("A", full) + "," + TimeboardItem("B", full, false) + "," + TimeboardItem("C", full)),
          true, {"A", "C"}, 1},
         {"empty Comparison",
-         TimeboardRoot(TimeboardItem("A", full) + ",{\"PlayerTag\":\"B\",\"Comparison\":[]}," + TimeboardItem("C", full)),
+         TimeboardRoot(TimeboardItem("A", full) + ",{\"Gamertag\":\"B\",\"Comparison\":[]}," + TimeboardItem("C", full)),
          true, {"A", "C"}, 1},
-        {"Comparison not a container", TimeboardRoot("{\"PlayerTag\":\"B\",\"Comparison\":7}"), true, {}, 1},
+        {"Comparison not a container", TimeboardRoot("{\"Gamertag\":\"B\",\"Comparison\":7}"), true, {}, 1},
         {"two-member root", TimeboardRoot(TimeboardItem("A", full), 2), false, {}, 0},
         {"four-member root", TimeboardRoot(TimeboardItem("A", full), 4), true, {"A"}, 1},
         {"root array of three", "[{\"Items\":[" + TimeboardItem("A", full) + "]},1,2]", true, {"A"}, 1},
@@ -99,7 +99,7 @@ TEST(DuelnetQueryTimeboardTest, WallsAreReadFromTheFirstMemberOfAThreeMemberRoot
         EXPECT_EQ(1234, query->GetTimeboardDetails()->m_EventID);
         std::vector<std::string> names;
         for (const auto& row : query->GetTimeboardDetails()->m_Rows)
-            names.push_back(Utf8(row->m_PlayerTag));
+            names.push_back(Utf8(row->m_Gamertag));
         EXPECT_EQ(c.names, names);
     }
 }
@@ -123,14 +123,14 @@ TEST(DuelnetQueryTimeboardTest, RowMembersAreReadWithTheGettersDefaultsAndClamps
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rig.Routes().Answer(ComparisonRoute::Timeboard, HttpsReply::Ok(TimeboardRoot(
-            "{\"PlayerTag\":\"A\"" + c.members +
+            "{\"Gamertag\":\"A\"" + c.members +
             ",\"Comparison\":[{\"2LineHeading\":\"First\",\"Value\":\"1:00\"},{\"2LineHeading\":\"Second\"}]}")));
         auto query = std::make_shared<DuelnetQueryTimeboard>(L"K", DuelnetEventID(1234), false, true);
         ASSERT_TRUE(ComparisonQueryRig::Run(query));
         ASSERT_TRUE(query->GetTimeboardDetails());
         ASSERT_EQ(1u, query->GetTimeboardDetails()->m_Rows.size());
         const TimeboardRowDetails& row = *query->GetTimeboardDetails()->m_Rows[0];
-        EXPECT_EQ(L"A", row.m_PlayerTag);
+        EXPECT_EQ(L"A", row.m_Gamertag);
         // From the first comparison only.
         EXPECT_EQ(L"First", row.m_Heading);
         EXPECT_EQ(L"1:00", row.m_Value);
@@ -152,7 +152,7 @@ TEST(DuelnetQueryTimeboardTest, TheSampleWallKeepsItsRowsAndNames)
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(i);
         // The names' escapes decoded, beyond ASCII and beyond 16 bits too.
-        EXPECT_EQ(support::OnlineAnswers::PlayerName(static_cast<int>(i)), Utf8(rows[i]->m_PlayerTag));
+        EXPECT_EQ(support::OnlineAnswers::PlayerName(static_cast<int>(i)), Utf8(rows[i]->m_Gamertag));
         EXPECT_EQ(static_cast<int32_t>(i + 1), rows[i]->m_Position);
         EXPECT_EQ(L"Best time\nof the week", rows[i]->m_Heading);
         EXPECT_EQ(i == 2, rows[i]->m_IsPoster);

@@ -29,6 +29,7 @@
 #include "../../../zarn/SampleContentTool.h"
 #include "platform/linux/qx/PlatformConfig.h"
 #include "platform/linux/qx/sdl/SDLHost.h"
+#include "platform/linux/qx/sdl/VirtualPadFeed.h"
 #include "qx/LayerStack.h"
 #include "qx/Platform.h"
 #include "qx/audio/AudioSystem.h"
@@ -38,6 +39,7 @@
 #include "vectormath/Vectormath.h"
 #include "zarn/Application.h"
 #include "zarn/car/control/Controller.h"
+#include "zarn/car/control/GameAccelerometer.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/debug/Tweaks.h"
 #include "zarn/event/description/RaceDescriptionComponent.h"
@@ -111,6 +113,9 @@ struct Seen {
     bool gadgetFired = false;
     float gadgetX = -1.0f, gadgetY = -1.0f;
     bool fading = false;
+    bool paused = false;
+    // The device's roll as the game reads it (to the left above 0).
+    float drivingAngle = 0.0f;
 };
 
 SDL_Event MouseButton(uint32_t type, int x, int y)
@@ -188,6 +193,9 @@ protected:
         if (!player || !player->GetController() || !race->GetRaceComponent())
             return;
         m_Seen.racing = race->GetRaceComponent()->IsInRaceState() && player->GetController()->IsActive();
+        m_Seen.paused = race->IsPaused();
+        if (const zarn::car::GameAccelerometer* tilt = zarn::car::GameAccelerometer::GetGameAccelerometer())
+            m_Seen.drivingAngle = tilt->GetDrivingAngleDegrees();
         m_Seen.forward = Vectormath::Aos::rotate(player->GetCarRotation(), Vector3(0.0f, 0.0f, -1.0f));
         m_Seen.speed = player->GetSpeed();
         // The fade from the loading screen takes the touches while it runs.
@@ -211,6 +219,40 @@ protected:
         }
     }
 
+    // The window's options for the first start's road race, the game made
+    // into app on its first asking, as the program's own run makes it.
+    qx::SDLHost::Options RaceOptions(std::unique_ptr<Application>& app)
+    {
+        qx::SDLHost::Options options;
+        options.frameLimit = kTurnLimit;
+        options.services.getApplication = [this, &app]() -> qx::IApplication* {
+            if (!app) {
+                app.reset(MakeApplication());
+                app->ChooseEvent(kRoadRace);
+            }
+            return app.get();
+        };
+        options.services.systemShutdown = [&app] { app.reset(); };
+        return options;
+    }
+
+    // A copy of what the game thread saw last, for the main thread.
+    void Look(Seen& seen)
+    {
+        std::lock_guard<std::mutex> guard(m_Seen.lock);
+        seen.loaded = m_Seen.loaded;
+        seen.racing = m_Seen.racing;
+        seen.forward = m_Seen.forward;
+        seen.speed = m_Seen.speed;
+        seen.gadgetReady = m_Seen.gadgetReady;
+        seen.gadgetFired = m_Seen.gadgetFired;
+        seen.gadgetX = m_Seen.gadgetX;
+        seen.gadgetY = m_Seen.gadgetY;
+        seen.fading = m_Seen.fading;
+        seen.paused = m_Seen.paused;
+        seen.drivingAngle = m_Seen.drivingAngle;
+    }
+
     Seen m_Seen;
     boost::weak_ptr<zarn::layers::LoadingScreenLayer> m_EventScreen;
 };
@@ -231,18 +273,9 @@ TEST_P(WindowTiltTest, KeysTurnTheCarAndTheMouseOnTheBrakeRegionSlowsIt)
 {
     const WindowTiltCase& c = GetParam();
     std::unique_ptr<Application> app;
-    qx::SDLHost::Options options;
-    options.frameLimit = kTurnLimit;
-    options.services.getApplication = [&]() -> qx::IApplication* {
-        // The first start's race is the road race, as the program's own
-        // run chooses it.
-        if (!app) {
-            app.reset(MakeApplication());
-            app->ChooseEvent(kRoadRace);
-        }
-        return app.get();
-    };
-    options.services.systemShutdown = [&] { app.reset(); };
+    // The first start's race is the road race, as the program's own run
+    // chooses it.
+    qx::SDLHost::Options options = RaceOptions(app);
     enum Step { kLoading, kTapped, kGathering, kTurning, kBraking, kDone } step = kLoading;
     Vector3 headingBefore(0.0f, 0.0f, -1.0f);
     float turned = 0.0f;
@@ -252,13 +285,7 @@ TEST_P(WindowTiltTest, KeysTurnTheCarAndTheMouseOnTheBrakeRegionSlowsIt)
     // Events pushed in one turn are pumped at the start of the next.
     options.onTurn = [&](qx::SDLHost& host) {
         Seen seen;
-        {
-            std::lock_guard<std::mutex> guard(m_Seen.lock);
-            seen.loaded = m_Seen.loaded;
-            seen.racing = m_Seen.racing;
-            seen.forward = m_Seen.forward;
-            seen.speed = m_Seen.speed;
-        }
+        Look(seen);
         ++stepTurns;
         switch (step) {
         case kLoading:
@@ -325,31 +352,13 @@ TEST_F(WindowDrivingTest, AClickOnAChargedGadgetButtonFiresTheGadget)
     tweaks.m_PowerUpsSpikeStripChargeupTime = 1.0f;
     tweaks.m_PowerUpsOverdriveChargeupTime = 1.0f;
     std::unique_ptr<Application> app;
-    qx::SDLHost::Options options;
-    options.frameLimit = kTurnLimit;
-    options.services.getApplication = [&]() -> qx::IApplication* {
-        if (!app) {
-            app.reset(MakeApplication());
-            app->ChooseEvent(kRoadRace);
-        }
-        return app.get();
-    };
-    options.services.systemShutdown = [&] { app.reset(); };
+    qx::SDLHost::Options options = RaceOptions(app);
     enum Step { kLoading, kTapped, kCharging, kClicked, kDone } step = kLoading;
     bool firedBeforeClick = false;
     int stepTurns = 0;
     options.onTurn = [&](qx::SDLHost& host) {
         Seen seen;
-        {
-            std::lock_guard<std::mutex> guard(m_Seen.lock);
-            seen.loaded = m_Seen.loaded;
-            seen.racing = m_Seen.racing;
-            seen.gadgetReady = m_Seen.gadgetReady;
-            seen.gadgetFired = m_Seen.gadgetFired;
-            seen.gadgetX = m_Seen.gadgetX;
-            seen.gadgetY = m_Seen.gadgetY;
-            seen.fading = m_Seen.fading;
-        }
+        Look(seen);
         ++stepTurns;
         switch (step) {
         case kLoading:
@@ -393,6 +402,138 @@ TEST_F(WindowDrivingTest, AClickOnAChargedGadgetButtonFiresTheGadget)
     EXPECT_FALSE(firedBeforeClick) << "the gadget fired by itself";
     std::lock_guard<std::mutex> guard(m_Seen.lock);
     EXPECT_TRUE(m_Seen.gadgetFired) << "the click on \"HLP_PU_1\" did not fire its gadget";
+}
+
+// The game's own controls on the keyboard and on a game pad, through the
+// whole game: Space brakes, 1 fires the first gadget, Escape pauses the
+// race and resumes it, and a pad plugged in mid-race leans the device
+// with its stick (the keys' lean turns the car: WindowTiltTest).
+TEST_F(WindowDrivingTest, TheGamesKeysBrakeFireAndPauseAndAPadSteers)
+{
+    zarn::debug::Tweaks& tweaks = *zarn::debug::Tweaks::GetInstance();
+    const float keptSpikeStrip = tweaks.m_PowerUpsSpikeStripChargeupTime;
+    const float keptOverdrive = tweaks.m_PowerUpsOverdriveChargeupTime;
+    tweaks.m_PowerUpsSpikeStripChargeupTime = 1.0f;
+    tweaks.m_PowerUpsOverdriveChargeupTime = 1.0f;
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER)) << SDL_GetError();
+    std::unique_ptr<Application> app;
+    qx::VirtualPadFeed pad;
+    qx::SDLHost::Options options = RaceOptions(app);
+    enum Step {
+        kLoading,
+        kTapped,
+        kGathering,
+        kBraking,
+        kCharging,
+        kFiring,
+        kPausing,
+        kResuming,
+        kSteering,
+        kDone
+    } step = kLoading;
+    float speedBefore = 0.0f, slowest = 0.0f, padAngle = 0.0f;
+    int stepTurns = 0;
+    const auto stick = [&pad](int value) {
+        qx::VirtualPadFeed::Command command;
+        command.axis = true;
+        command.index = SDL_CONTROLLER_AXIS_LEFTX;
+        command.value = value;
+        pad.Apply(command);
+    };
+    const auto next = [&](Step to) {
+        step = to;
+        stepTurns = 0;
+    };
+    // A key pressed and let go: its tap.
+    const auto press = [](SDL_Scancode key) {
+        Push(Key(SDL_KEYDOWN, key));
+        Push(Key(SDL_KEYUP, key));
+    };
+    options.onTurn = [&](qx::SDLHost& host) {
+        Seen seen;
+        Look(seen);
+        ++stepTurns;
+        // A step that does not come about ends the run: the checks below
+        // say which.
+        if (stepTurns > 900 && step != kDone)
+            next(kDone);
+        switch (step) {
+        case kLoading:
+            if (seen.loaded) {
+                Push(MouseButton(SDL_MOUSEBUTTONDOWN, kWindowWidth / 2, kWindowHeight / 2));
+                Push(MouseButton(SDL_MOUSEBUTTONUP, kWindowWidth / 2, kWindowHeight / 2));
+                next(kTapped);
+            }
+            break;
+        case kTapped:
+            if (seen.racing && !seen.fading)
+                next(kGathering);
+            break;
+        case kGathering:
+            if (seen.speed > 12.0f) {
+                speedBefore = slowest = seen.speed;
+                Push(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+                next(kBraking);
+            }
+            break;
+        case kBraking:
+            slowest = std::min(slowest, seen.speed);
+            if (slowest < speedBefore - 6.0f) {
+                Push(Key(SDL_KEYUP, SDL_SCANCODE_SPACE));
+                next(kCharging);
+            }
+            break;
+        case kCharging:
+            if (seen.gadgetReady) {
+                press(SDL_SCANCODE_1);
+                next(kFiring);
+            }
+            break;
+        case kFiring:
+            if (seen.gadgetFired) {
+                press(SDL_SCANCODE_ESCAPE);
+                next(kPausing);
+            }
+            break;
+        case kPausing:
+            // Paused, and the program goes on; once the pause screen is
+            // up, Escape again taps its resume button.
+            if (seen.paused && stepTurns > 60) {
+                press(SDL_SCANCODE_ESCAPE);
+                next(kResuming);
+            }
+            break;
+        case kResuming:
+            if (!seen.paused && seen.racing && stepTurns > 30) {
+                ASSERT_TRUE(pad.Plug());
+                stick(-32767);
+                next(kSteering);
+            }
+            break;
+        case kSteering:
+            // The stick's full lean, as the game reads the device.
+            padAngle = seen.drivingAngle;
+            if (host.GetPadCount() == 1 && padAngle > 30.0f) {
+                stick(0);
+                next(kDone);
+            }
+            break;
+        case kDone:
+            host.RequestExit();
+            break;
+        }
+    };
+    qx::SDLHost host(options);
+    EXPECT_EQ(qx::SDLHost::kExitOk, host.Run());
+    pad.Close();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    tweaks.m_PowerUpsSpikeStripChargeupTime = keptSpikeStrip;
+    tweaks.m_PowerUpsOverdriveChargeupTime = keptOverdrive;
+    EXPECT_LT(slowest, speedBefore - 5.0f) << "Space did not slow the car";
+    std::lock_guard<std::mutex> guard(m_Seen.lock);
+    EXPECT_TRUE(m_Seen.gadgetFired) << "the 1 key did not fire the first gadget";
+    EXPECT_GT(padAngle, 30.0f) << "the pad's stick pushed left did not lean the device left";
+    EXPECT_FALSE(m_Seen.paused) << "Escape did not resume the race";
 }
 
 const WindowTiltCase kWindowTiltCases[] = {{"LeftArrow", SDL_SCANCODE_LEFT, 1.0f}, {"D", SDL_SCANCODE_D, -1.0f}};

@@ -129,7 +129,7 @@ struct PursuitFixture {
     size_t Notices() const
     {
         size_t notices = 0;
-        for (const layers::HUDMessageOptions& message : m_HUD.GetPostedMessages())
+        for (const layers::HUDMessageOptions& message : m_HUD.GetEventMessageQueue().GetMessages())
             if (message.m_Text == qx::String(InterceptorBaseComponent::kTurnaroundMessage) &&
                 message.m_MessageType == 0)
                 ++notices;

@@ -53,7 +53,7 @@ void Lap(EliminatorRig& rig, size_t index)
 std::vector<qx::String> Messages(const EliminatorRig& rig)
 {
     std::vector<qx::String> texts;
-    for (const layers::HUDMessageOptions& message : rig.hud.GetPostedMessages())
+    for (const layers::HUDMessageOptions& message : rig.hud.GetEventMessageQueue().GetMessages())
         texts.push_back(message.m_Text);
     return texts;
 }
@@ -90,9 +90,9 @@ TEST(Eliminator, ThreeRacersTheLastOfEachLapGoes)
     EXPECT_FALSE(rig.Record(2).isRacing);
     ASSERT_TRUE(Result(rig, 2));
     EXPECT_EQ(Result(rig, 2)->GetResultType(), EventResultType::NotCompleted);
-    ASSERT_EQ(rig.hud.GetPostedMessages().size(), 1u);
-    EXPECT_EQ(rig.hud.GetPostedMessages()[0].m_Text, qx::String(EliminatorComponent::kEliminatedNotifyStringID));
-    EXPECT_EQ(rig.hud.GetPostedMessages()[0].m_Priority, EliminatorComponent::kEliminatedMessagePriority);
+    ASSERT_EQ(rig.hud.GetEventMessageQueue().GetMessages().size(), 1u);
+    EXPECT_EQ(rig.hud.GetEventMessageQueue().GetMessages()[0].m_Text, qx::String(EliminatorComponent::kEliminatedNotifyStringID));
+    EXPECT_EQ(rig.hud.GetEventMessageQueue().GetMessages()[0].m_Priority, EliminatorComponent::kEliminatedMessagePriority);
     EXPECT_EQ(rig.race->GetActiveRacerCount(), 2);
     EXPECT_FALSE(rig.race->RaceCompleteFlagSet());
 

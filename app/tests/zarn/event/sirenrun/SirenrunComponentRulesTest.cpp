@@ -70,7 +70,7 @@ TEST(SirenrunRulesTest, ARacerHeldSlowBesideTheCopForTheCatchTimeIsBusted)
     rig.Step(100, 99);
     EXPECT_FALSE(rig.chase->IsRaceEnded());
     EXPECT_TRUE(rig.hud.IsWarningMessageVisible());
-    const auto& shown = rig.hud.GetWarningHistory();
+    const auto& shown = rig.warnings.Seen();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(qx::String(L"BUSTED IN 9.9"), shown.front());
     for (const qx::String& text : shown)

@@ -133,8 +133,8 @@ TEST_F(SpeedTrapTest, TheTrapMessageShowsTheSpeedInThePlayersUnit)
         rig->base.hud.SetMetric(c.metric);
         rig->SetPlayerSpeed(kScaledSpeed);
         rig->Cross(1);
-        ASSERT_EQ(1u, rig->base.hud.GetPostedMessages().size());
-        const layers::HUDMessageOptions& message = rig->base.hud.GetPostedMessages()[0];
+        ASSERT_EQ(1u, rig->base.hud.GetEventMessageQueue().GetMessages().size());
+        const layers::HUDMessageOptions& message = rig->base.hud.GetEventMessageQueue().GetMessages()[0];
         EXPECT_EQ(c.shown, qx::StringToStdString(message.m_Text));
         EXPECT_EQ(0, message.m_MessageType);
         EXPECT_FALSE(message.m_HideBackground);
@@ -160,14 +160,14 @@ TEST_F(SpeedTrapTest, APassedTrapCountsOnceAndTrapsGoInOrder)
     ASSERT_EQ(1u, rig->base.flashes.size());
     EXPECT_FLOAT_EQ(SpeedTrapComponent::kTrapFlashSeconds, rig->base.flashes[0]);
     EXPECT_EQ(1, rig->CarHeard(track::CrossedCheckLineEvent::kEventId));
-    const size_t messages = rig->base.hud.GetPostedMessages().size();
+    const size_t messages = rig->base.hud.GetEventMessageQueue().GetMessages().size();
 
     // Turned back over the first trap: nothing more.
     rig->SetPlayerSpeed(60.0f);
     rig->Cross(1);
     EXPECT_FLOAT_EQ(66.0f, Score());
     EXPECT_EQ(1u, rig->base.flashes.size());
-    EXPECT_EQ(messages, rig->base.hud.GetPostedMessages().size());
+    EXPECT_EQ(messages, rig->base.hud.GetEventMessageQueue().GetMessages().size());
     EXPECT_EQ(1, Race().GetNumCheckLinesCrossed());
 
     // Crossings of other drivers and against the race change nothing.
@@ -468,19 +468,19 @@ TEST_F(SpeedTrapCopTest, AWreckedCopPlaysItsCrashThenPaysTheTakedown)
     EXPECT_EQ(0, rig->CarHeard(SirenrunCopTakedownEvent::kEventId));
 
     // A trap passed during the cinematic scores at once; its message waits.
-    const size_t messages = rig->base.hud.GetPostedMessages().size();
+    const size_t messages = rig->base.hud.GetEventMessageQueue().GetMessages().size();
     rig->SetPlayerSpeed(kScaledSpeed);
     rig->Cross(2);
     EXPECT_FLOAT_EQ(66.0f, Score());
     EXPECT_TRUE(Race().IsTrapMessagePending());
-    EXPECT_EQ(messages, rig->base.hud.GetPostedMessages().size());
+    EXPECT_EQ(messages, rig->base.hud.GetEventMessageQueue().GetMessages().size());
 
     rig->Frame();
     EXPECT_TRUE(Race().IsInRaceState());
     EXPECT_EQ(1, rig->CarHeard(SirenrunCopTakedownEvent::kEventId));
     EXPECT_EQ(car::CopSpawner::StateWrecked, Race().GetCopSpawner()->GetState());
     EXPECT_FALSE(rig->traffic->spawningEnabled) << "the wreck takes the traffic away";
-    EXPECT_EQ(messages + 1, rig->base.hud.GetPostedMessages().size());
+    EXPECT_EQ(messages + 1, rig->base.hud.GetEventMessageQueue().GetMessages().size());
     EXPECT_FALSE(Race().IsTrapMessagePending());
     EXPECT_FALSE(Race().RaceCompleteFlagSet());
 }
@@ -498,7 +498,9 @@ TEST_F(SpeedTrapCopTest, WithoutAHudTrapsStillScoreAndTheBustStillComes)
     rig->Run(10.0f, kHalfSecond);
     ASSERT_TRUE(Race().RaceCompleteFlagSet());
     EXPECT_EQ(RaceComponent::StatePtr(Race().GetBustedOutroState()), Race().GetCurrentState());
-    EXPECT_TRUE(rig->base.hud.GetWarningHistory().empty());
+    // The rig's HUD, handed nothing, shows no warning.
+    EXPECT_FALSE(rig->base.hud.IsWarningMessageVisible());
+    EXPECT_FALSE(rig->base.hud.IsWarningMessageOwnText()) << "no mode's warning reached it";
     Race().Reset();
     EXPECT_FLOAT_EQ(10.0f, Race().GetBustedCountdown());
 }

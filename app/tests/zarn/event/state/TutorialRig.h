@@ -31,6 +31,7 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/driveractions/DriverActionManager.h"
 #include "zarn/event/state/TutorialStateComponent.h"
+#include "../../layers/HUDWatches.h"
 #include "../../layers/RecordingHUDLayer.h"
 #include "zarn/powerups/PowerUpManager.h"
 #include "zarn/powerups/PowerUpState.h"
@@ -252,6 +253,8 @@ struct TutorialRig {
         if (!PromptAnimating())
             quietSeconds += static_cast<float>(milliseconds) * 0.001f;
         race->FixedUpdate(qx::Timestep(milliseconds));
+        overlay.Look(hud.GetTutorialHUD());
+        warnings.Look(hud.IsWarningMessageDrawn(), hud.GetWarningMessage());
         hud.OnUpdate(qx::Timestep(milliseconds));
         if (SubState() != before) {
             held.push_back(quietSeconds);
@@ -324,18 +327,15 @@ struct TutorialRig {
         return feat;
     }
 
-    // The tutorial overlay's calls by name, in order.
-    std::vector<std::string> OverlayCalls() const
-    {
-        std::vector<std::string> calls;
-        for (const zarn::layers::TutorialHUD::Call& call : hud.GetTutorialHUD().GetCalls())
-            calls.push_back(call.m_Text.empty() ? std::string(call.m_Name)
-                                                : std::string(call.m_Name) + " " + Narrow(call.m_Text));
-        return calls;
-    }
+    // What the tutorial overlay showed, in order (HUDWatches.h).
+    const std::vector<std::string>& OverlayCalls() const { return overlay.Seen(); }
 
     // The HUD and the world outlive the race that reaches them.
     zarn::layers::RecordingHUDLayer hud;
+    // The overlay and the warning line as the player saw them, after each
+    // step.
+    zarntest::OverlayWatch overlay;
+    zarntest::WarningWatch warnings;
     TutorialWorld world;
     racetest::RaceRecorder recorder;
     boost::shared_ptr<cs::Actor> actor;

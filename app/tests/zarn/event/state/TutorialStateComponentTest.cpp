@@ -338,9 +338,9 @@ TEST(TutorialStateComponentTest, BelowTheHandbrakeSpeedTheAnimationGivesWayToThe
                   rig.hud.GetTutorialHUD().GetAnimation())
             << frame.speed;
     }
-    ASSERT_FALSE(rig.hud.GetWarningHistory().empty());
-    EXPECT_EQ(L"PLAYER_NOTIFY_SPEED_UP", rig.hud.GetWarningHistory().back());
-    EXPECT_EQ(2u, rig.hud.GetWarningHistory().size()) << "set once per drop below the speed";
+    ASSERT_FALSE(rig.warnings.Seen().empty());
+    EXPECT_EQ(L"PLAYER_NOTIFY_SPEED_UP", rig.warnings.Seen().back());
+    EXPECT_EQ(2u, rig.warnings.Seen().size()) << "shown once per drop below the speed";
 
     // Moving on hides a warning still shown.
     rig.world.playerSpeed = 5.0f;

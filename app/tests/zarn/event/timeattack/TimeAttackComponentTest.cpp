@@ -123,7 +123,7 @@ TEST_F(TimeAttackTest, CheckpointsCountInCourseOrderAndWarnWhenThreeAndOneAreLef
     Cross(2);
     EXPECT_EQ(0, Race().GetNumCheckLinesCrossed());
     EXPECT_FLOAT_EQ(20.0f, Race().GetTimeRemaining());
-    EXPECT_TRUE(rig->hud.GetPostedMessages().empty());
+    EXPECT_TRUE(rig->hud.GetEventMessageQueue().GetMessages().empty());
 
     Run(5.0f);
     EXPECT_NEAR(15.0f, Race().GetTimeRemaining(), 1e-4f);
@@ -131,8 +131,8 @@ TEST_F(TimeAttackTest, CheckpointsCountInCourseOrderAndWarnWhenThreeAndOneAreLef
     EXPECT_EQ(1, Race().GetNumCheckLinesCrossed());
     EXPECT_NEAR(25.0f, Race().GetTimeRemaining(), 1e-4f);
     EXPECT_EQ(std::vector<int>{2}, ShownMeshes());
-    ASSERT_EQ(1u, rig->hud.GetPostedMessages().size());
-    const layers::HUDMessageOptions& message = rig->hud.GetPostedMessages()[0];
+    ASSERT_EQ(1u, rig->hud.GetEventMessageQueue().GetMessages().size());
+    const layers::HUDMessageOptions& message = rig->hud.GetEventMessageQueue().GetMessages()[0];
     EXPECT_EQ(0, message.m_MessageType);
     EXPECT_TRUE(message.m_HideBackground);
     EXPECT_FLOAT_EQ(2.0f, message.m_Duration);
@@ -218,7 +218,7 @@ TEST_F(TimeAttackTest, TheFinishRatesTheSecondsLeft)
         EXPECT_EQ(RaceComponent::StatePtr(Race().GetPlayerWinOutro()), Race().GetCurrentState());
         // No time, message or crossing for the listeners at the finish;
         // the finish mesh stays.
-        EXPECT_TRUE(rig->hud.GetPostedMessages().empty());
+        EXPECT_TRUE(rig->hud.GetEventMessageQueue().GetMessages().empty());
         EXPECT_EQ(std::vector<int>{1}, ShownMeshes());
         EXPECT_EQ(std::vector<float>{TimeAttackComponent::kCheckpointFlashSeconds}, rig->flashes);
     }
@@ -276,8 +276,8 @@ TEST_F(TimeAttackTest, TheCheckpointMessageShowsTheTimeAdded)
         texts->LoadStringTable(L"/timeattacktexts/strings.bin");
         Build();
         Cross(1);
-        ASSERT_EQ(1u, rig->hud.GetPostedMessages().size());
-        const std::string shown = qx::StringToStdString(rig->hud.GetPostedMessages()[0].m_Text);
+        ASSERT_EQ(1u, rig->hud.GetEventMessageQueue().GetMessages().size());
+        const std::string shown = qx::StringToStdString(rig->hud.GetEventMessageQueue().GetMessages()[0].m_Text);
         if (c.formatted) {
             EXPECT_EQ(0u, shown.find('+')) << shown;
             EXPECT_NE(std::string::npos, shown.find("10")) << shown;
@@ -328,7 +328,7 @@ TEST_F(TimeAttackTest, CrossingsThatDoNotCountChangeNothing)
             break;
         }
         EXPECT_EQ(0, Race().GetNumCheckLinesCrossed());
-        EXPECT_TRUE(rig->hud.GetPostedMessages().empty());
+        EXPECT_TRUE(rig->hud.GetEventMessageQueue().GetMessages().empty());
         EXPECT_TRUE(rig->flashes.empty());
     }
 }

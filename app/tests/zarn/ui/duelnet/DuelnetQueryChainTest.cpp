@@ -605,6 +605,33 @@ TEST_F(DuelnetChainTest, EachWaitingResultIsReportedWithItsKindsTypeAndMarkedSen
     EXPECT_EQ(m_Saves, 2);
 }
 
+// After a cheat the results wait, unsent, and the career points stay
+// home: the chain goes straight to the wall, whether it came from the
+// results or from the wall's tab.
+TEST_F(DuelnetChainTest, ACheatedSessionUploadsNeitherResultsNorPoints)
+{
+    using general::http::duelnet::DuelnetUtilities;
+    m_Cheated = true;
+    MakeMachine();
+    LogIn(kEmail, m_Ann, "Ann");
+    WaitingResults(2);
+    for (const int screen : {DuelnetQueryMachine::kResultsScreen, DuelnetQueryMachine::kTimeboardScreen}) {
+        SCOPED_TRACE(screen);
+        ClearCommands();
+        m_Machine->SetTargetScreen(screen);
+        m_Machine->SetTimeboardRequest(DuelnetUtilities::GetEventIDFromIndex(0), false);
+        ASSERT_TRUE(m_Machine->GenerateQuery(screen, false));
+        ASSERT_TRUE(Poll());
+        EXPECT_EQ(Commands(), std::vector<std::string>{CommandOf(support::ComparisonRoute::Timeboard)});
+        EXPECT_EQ(m_Screen.LastScreen(), screen);
+        EXPECT_TRUE(m_Machine->GetTimeboardDetails());
+    }
+    EXPECT_TRUE(m_Account.Reports().empty());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(m_Duelnet.GetEventDetailsFromDatabase(DuelnetUtilities::GetEventIDFromIndex(i))->m_Uploaded) << i;
+    EXPECT_EQ(m_Saves, 0);
+}
+
 // The wall asked for from the selectors runs without the dialog and only
 // for another event (or when forced); its failure shows the error.
 TEST_F(DuelnetChainTest, TheBackgroundWallQueryRunsOncePerEventWithoutTheDialog)

@@ -227,6 +227,7 @@ public:
         s.queryTimeout = 30.0f;
         s.recommendsCacheRefreshTime = 60.0f;
         s.isReachable = [this] { return m_Reachable; };
+        s.isSessionCheated = [this] { return m_Cheated; };
         // As the game's save: the account record with it (the token into
         // the credential store).
         s.save = [this] {
@@ -393,6 +394,7 @@ public:
     general::http::duelnet::Duelnet m_Duelnet;
     std::unique_ptr<zarn::gamedata::ProgressionManager> m_Progression;
     bool m_Reachable = true;
+    bool m_Cheated = false;
     int m_Saves = 0;
     int m_ProgressionUpdates = 0;
     int m_ReturnScreen = kMainMenuScreen;

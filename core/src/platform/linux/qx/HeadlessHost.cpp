@@ -803,8 +803,16 @@ bool HeadlessHost::InternalWaitOver(const HostScriptCommand& command)
     condition.screenState = command.screenState;
     condition.loaded = command.kind == HostScriptCommand::kWaitLoaded;
     IApplication* application = InternalApplication();
-    if (application && application->IsScriptConditionMet(condition))
+    if (application && application->IsScriptConditionMet(condition)) {
+        // A script's log says what each wait found, so that a run can be
+        // checked from it.
+        if (condition.loaded)
+            QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": loaded\n";
+        else
+            QX_LOG(log::info) << "HeadlessHost: line " << command.line << ": screen " << command.screenId
+                              << " in state " << command.screenState << "\n";
         return true;
+    }
     if (m_Frame - m_WaitBegan < kMaxWaitFrames)
         return false;
     if (condition.loaded)

@@ -336,6 +336,26 @@ uint64_t Platform::GetTime() const
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
+void Platform::SetWallClockSource(const boost::function<uint64_t()>& source)
+{
+    ThreadLockGuard guard(m_TimeLock);
+    m_WallClockSource = source;
+}
+
+uint64_t Platform::GetWallClockTime() const
+{
+    {
+        ThreadLockGuard guard(m_TimeLock);
+        if (m_WallClockSource)
+            return m_WallClockSource();
+    }
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    if (ts.tv_sec < 0)
+        return 0;
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
 int Platform::GetMusicPlayerState() const
 {
     return GetDeviceMusicPlayer().GetMusicPlayerState();

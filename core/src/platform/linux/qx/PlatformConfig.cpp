@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -39,6 +40,19 @@ bool ParseInt(const std::string& text, int low, int high, int& out)
     if (errno != 0 || *end != '\0' || v < low || v > high)
         return false;
     out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseReal(const std::string& text, double low, double high, double& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high)
+        return false;
+    out = v;
     return true;
 }
 
@@ -103,6 +117,15 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
             return false;
         }
         openURLs = on == 1;
+        return true;
+    }
+    if (key == "debug_gesture") {
+        int on = 0;
+        if (!ParseInt(value, 0, 1, on)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing debug_gesture \"" << value << "\" (0 or 1)\n";
+            return false;
+        }
+        debugGesture = on == 1;
         return true;
     }
     if (key == "legal_url") {
@@ -182,6 +205,27 @@ bool PlatformConfig::Set(const std::string& key, const std::string& value)
         netImpair = value;
         return true;
     }
+    if (key == "key_lean_degrees" || key == "key_lean_rate") {
+        const bool degrees = key == "key_lean_degrees";
+        const double high = degrees ? KeyLean::kMaxFullDegrees : KeyLean::kMaxDegreesPerSecond;
+        if (!ParseReal(value, 0.0, high, degrees ? keyLean.fullDegrees : keyLean.degreesPerSecond)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing " << key << " \"" << value << "\" (0 to " << high
+                                  << ")\n";
+            return false;
+        }
+        return true;
+    }
+    if (key == "pad_dead_zone" || key == "pad_curve") {
+        const bool zone = key == "pad_dead_zone";
+        const double low = zone ? 0.0 : PadStick::kMinCurve;
+        const double high = zone ? PadStick::kMaxDeadZone : PadStick::kMaxCurve;
+        if (!ParseReal(value, low, high, zone ? padStick.deadZone : padStick.curve)) {
+            QX_LOG(qx::log::warn) << "PlatformConfig: refusing " << key << " \"" << value << "\" (" << low << " to "
+                                  << high << ")\n";
+            return false;
+        }
+        return true;
+    }
     if (IsServiceAddressKey(key)) {
         // Empty: the service is reached nowhere.
         if (!value.empty() && !URLOpener::IsWebAddress(value)) {
@@ -241,9 +285,10 @@ bool PlatformConfig::LoadFile(const std::string& path)
 std::vector<std::string> PlatformConfig::ApplyArguments(const std::vector<std::string>& arguments)
 {
     static const char* const kKeys[] = {"resources",     "documents",      "machine",  "device_type",
-                                        "content_scale", "system_version", "open_urls",     "legal_url",
+                                        "content_scale", "system_version", "open_urls",     "debug_gesture", "legal_url",
                                         "reachability",  "device_name",    "ca_file",
                                         "net_interface", "net_discovery_port", "net_impair",
+                                        "key_lean_degrees", "key_lean_rate", "pad_dead_zone", "pad_curve",
                                         "DuelnetServiceURL", "CorvidServiceURL", "CorvidAccountSiteURL",
                                         "CorvidRegistrationSource"};
     std::vector<std::string> rest;

@@ -5,7 +5,9 @@
 //
 // Keys: resources, documents, machine, device_type, content_scale,
 // system_version, open_urls (0 or 1: whether web views hand http and https
-// addresses to the desktop's browser; off unless set), legal_url (the base
+// addresses to the desktop's browser; off unless set), debug_gesture (0 or 1:
+// whether three quick taps at the top of the screen open the debug menu
+// and its cheats; off unless set), legal_url (the base
 // address of the legal pages: an http or https address, as
 // qx::URLOpener::IsWebAddress has it; a "/" is added when it lacks one),
 // reachability (auto, online or offline: whether the online features find a
@@ -21,12 +23,19 @@
 // DuelnetServiceURL, CorvidServiceURL and CorvidAccountSiteURL (empty, or an
 // http or https address) and CorvidRegistrationSource (letters, digits,
 // "_", "-" and ".").
+// key_lean_degrees and key_lean_rate (how far a held steering key of the
+// window leans the device, 0 to 80 degrees, and how fast, 0 to 10000
+// degrees a second, 0 at once: KeyLean), pad_dead_zone and pad_curve (a
+// game pad's stick: the share of its travel that counts for nothing, 0 to
+// 0.9, and the bend of the rest, 0.25 to 5: PadStick).
 // Unknown keys and bad values are refused with a log line.
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/linux/qx/PadStick.h"
+#include "qx/KeyLean.h"
 #include "qx/LocalNetworkSettings.h"
 
 namespace qx {
@@ -46,6 +55,7 @@ struct PlatformConfig {
     int contentScale = 1;
     std::string systemVersion = kDefaultSystemVersion;
     bool openURLs = false;
+    bool debugGesture = false;
     std::string legalURL = kDefaultLegalURL;
     int reachability = 0;  // a qx::NetworkReachability::Setting
     std::string deviceName = kDefaultDeviceName;  // UTF-8
@@ -55,6 +65,9 @@ struct PlatformConfig {
     // The Wi-Fi socket's impairment text; empty for none. Its terms are
     // read by the Wi-Fi backend.
     std::string netImpair;
+    // The window's steering keys.
+    KeyLean::Settings keyLean;
+    PadStick::Settings padStick;
     // Bundle information given here over the bundle's own: key and value,
     // in the order set (a later one of a key wins).
     std::vector<std::pair<std::string, std::string>> bundleInfo;

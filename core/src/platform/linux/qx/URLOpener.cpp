@@ -91,10 +91,42 @@ std::string URLOpener::GetProgram()
     return SettingsOf().program;
 }
 
+std::string URLOpener::MaskForLog(const std::string& address)
+{
+    constexpr size_t kMaxLogBytes = 200;
+    const size_t fragment = address.find('#');
+    const std::string whole = address.substr(0, fragment);
+    const size_t query = whole.find('?');
+    std::string masked = whole.substr(0, query);
+    if (query != std::string::npos) {
+        masked += '?';
+        // key=value pairs joined by '&': every value goes.
+        size_t start = query + 1;
+        while (start <= whole.size()) {
+            size_t end = whole.find('&', start);
+            if (end == std::string::npos)
+                end = whole.size();
+            const std::string pair = whole.substr(start, end - start);
+            const size_t eq = pair.find('=');
+            masked += eq == std::string::npos ? pair : pair.substr(0, eq) + "=*";
+            if (end < whole.size())
+                masked += '&';
+            start = end + 1;
+        }
+    }
+    // Bytes a terminal would act on are shown as '?'.
+    for (char& c : masked)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    if (masked.size() > kMaxLogBytes)
+        masked = masked.substr(0, kMaxLogBytes) + "...";
+    return masked;
+}
+
 URLOpener::Result URLOpener::Open(const std::string& address)
 {
     if (!IsWebAddress(address)) {
-        QX_LOG(log::warn) << "URLOpener: refusing \"" << address.substr(0, 80)
+        QX_LOG(log::warn) << "URLOpener: refusing \"" << MaskForLog(address)
                           << "\": only http and https addresses are opened\n";
         return kRefused;
     }
@@ -106,7 +138,7 @@ URLOpener::Result URLOpener::Open(const std::string& address)
         program = SettingsOf().program;
     }
     if (!enabled) {
-        QX_LOG(log::info) << "URLOpener: " << address
+        QX_LOG(log::info) << "URLOpener: " << MaskForLog(address)
                           << " not opened: opening addresses is off (the setting open_urls=1 turns it on)\n";
         return kOff;
     }
@@ -128,7 +160,7 @@ URLOpener::Result URLOpener::Open(const std::string& address)
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    QX_LOG(log::info) << "URLOpener: " << address << " handed to " << program << "\n";
+    QX_LOG(log::info) << "URLOpener: " << MaskForLog(address) << " handed to " << program << "\n";
     return kOpened;
 }
 

@@ -31,6 +31,10 @@ public:
     // http:// or https:// (either case), a host, and nothing but printable
     // ASCII without spaces, at most kMaxAddressBytes.
     static bool IsWebAddress(const std::string& address);
+    // The address as a log line may carry it: scheme, host and path kept,
+    // each query value (an install or device id among them) written "*",
+    // the fragment dropped, cut to 200 bytes.
+    static std::string MaskForLog(const std::string& address);
 
     // Whether addresses are opened at all (the platform setting).
     static void SetEnabled(bool enabled);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -95,6 +96,42 @@ TEST(PlatformConfigTest, WebAddressesAreOpenedOnlyWhenTurnedOn)
     c.openURLs = false;
     EXPECT_TRUE(c.ApplyArguments({"--open-urls=1"}).empty());
     EXPECT_TRUE(c.openURLs);
+}
+
+TEST(PlatformConfigTest, TheDebugMenuGestureIsOffUnlessTurnedOn)
+{
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_FALSE(c.debugGesture);
+    const struct {
+        const char* value;
+        bool accepted, on;
+    } cases[] = {{"1", true, true}, {"0", true, false}, {"true", false, false}, {"-1", false, false}, {"", false, false}};
+    for (const auto& e : cases) {
+        c.debugGesture = false;
+        EXPECT_EQ(c.Set("debug_gesture", e.value), e.accepted) << e.value;
+        EXPECT_EQ(c.debugGesture, e.on) << e.value;
+    }
+    c.debugGesture = false;
+    EXPECT_TRUE(c.ApplyArguments({"--debug-gesture=1"}).empty());
+    EXPECT_TRUE(c.debugGesture);
+    // The program's own --debug-menu (print the tree) is not this setting.
+    c.debugGesture = false;
+    EXPECT_EQ(c.ApplyArguments({"--debug-menu"}), std::vector<std::string>{"--debug-menu"});
+    EXPECT_FALSE(c.debugGesture);
+}
+
+TEST(PlatformConfigTest, TheWallClockIsTimeSince1970AndCanBeReplaced)
+{
+    qx::Platform& platform = qx::Platform::GetPlatform();
+    const uint64_t before = static_cast<uint64_t>(std::time(nullptr)) * 1000u;
+    const uint64_t now = platform.GetWallClockTime();
+    const uint64_t after = static_cast<uint64_t>(std::time(nullptr) + 1) * 1000u;
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    platform.SetWallClockSource([] { return uint64_t(1450000000000); });
+    EXPECT_EQ(uint64_t(1450000000000), platform.GetWallClockTime());
+    platform.SetWallClockSource(boost::function<uint64_t()>());
+    EXPECT_GE(platform.GetWallClockTime(), before);
 }
 
 TEST(PlatformConfigTest, TheLegalSiteIsAWebAddressEndingInASlash)
@@ -332,6 +369,55 @@ void CheckSingletonFromConfiguration()
               "ABC\xC3\x89");
     std::string cleanup = std::string("rm -rf ") + dir;
     EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+TEST(PlatformConfigTest, TheSteeringKeysLeanByDegreesAndARate)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool accepted;
+        double degreesKept;
+        double rateKept;
+    } cases[] = {
+        {"key_lean_degrees", "30", true, 30.0, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "0", true, 0.0, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "80.5", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "-1", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "nan", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_degrees", "30x", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_rate", "0", true, qx::KeyLean::kDefaultFullDegrees, 0.0},
+        {"key_lean_rate", "200.5", true, qx::KeyLean::kDefaultFullDegrees, 200.5},
+        {"key_lean_rate", "1e9", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+        {"key_lean_rate", "", false, qx::KeyLean::kDefaultFullDegrees, qx::KeyLean::kDefaultDegreesPerSecond},
+    };
+    for (const auto& e : cases) {
+        qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(c.Set(e.key, e.value), e.accepted) << e.key << "=" << e.value;
+        EXPECT_EQ(c.keyLean.fullDegrees, e.degreesKept) << e.key << "=" << e.value;
+        EXPECT_EQ(c.keyLean.degreesPerSecond, e.rateKept) << e.key << "=" << e.value;
+    }
+    qx::PlatformConfig c = qx::PlatformConfig::Defaults();
+    EXPECT_TRUE(c.ApplyArguments({"--key-lean-degrees=40", "--key_lean_rate=100"}).empty());
+    EXPECT_EQ(c.keyLean.fullDegrees, 40.0);
+    EXPECT_EQ(c.keyLean.degreesPerSecond, 100.0);
+
+    // A pad's stick: a dead zone from 0 to 0.9, a curve from 0.25 to 5.
+    const struct {
+        const char* key;
+        const char* value;
+        bool accepted;
+    } pads[] = {{"pad_dead_zone", "0.2", true},  {"pad_dead_zone", "0", true},   {"pad_dead_zone", "0.95", false},
+                {"pad_dead_zone", "-0.1", false}, {"pad_curve", "2", true},       {"pad_curve", "0.1", false},
+                {"pad_curve", "inf", false},      {"pad_curve", "two", false}};
+    for (const auto& e : pads) {
+        qx::PlatformConfig config = qx::PlatformConfig::Defaults();
+        EXPECT_EQ(config.Set(e.key, e.value), e.accepted) << e.key << "=" << e.value;
+        EXPECT_TRUE(qx::PadStick::IsValid(config.padStick)) << e.key << "=" << e.value;
+    }
+    EXPECT_TRUE(c.ApplyArguments({"--pad-dead-zone=0.3", "--pad_curve=1"}).empty());
+    EXPECT_EQ(c.padStick.deadZone, 0.3);
+    EXPECT_EQ(c.padStick.curve, 1.0);
 }
 
 TEST(PlatformTest, SingletonFromConfiguration)

@@ -50,6 +50,35 @@ TEST_F(URLOpenerTest, OnlyHttpAndHttpsAddressesWithAHostAreWebAddresses)
         EXPECT_EQ(qx::URLOpener::IsWebAddress(c.address), c.web) << c.address;
 }
 
+// Log lines keep where an address goes, never what it carries: every
+// query value (the install and device ids of the more-games page among
+// them) is masked, the fragment dropped, control bytes shown as '?'.
+TEST_F(URLOpenerTest, AddressesAreMaskedForTheLog)
+{
+    const struct {
+        std::string address;
+        std::string logged;
+    } cases[] = {
+        {"https://example.com/mgp/index.html?udid=3F2A-11&deviceId=AB:CD&lang=en",
+         "https://example.com/mgp/index.html?udid=*&deviceId=*&lang=*"},
+        {"https://example.com/a", "https://example.com/a"},
+        {"https://example.com/a?flag&x=1#secret", "https://example.com/a?flag&x=*"},
+        {"https://example.com/a?", "https://example.com/a?"},
+        {"https://example.com/\n?x=\x1b[31m", "https://example.com/??x=*"},
+        {"https://example.com/" + std::string(300, 'p'), "https://example.com/" + std::string(180, 'p') + "..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(qx::URLOpener::MaskForLog(c.address), c.logged) << c.address;
+    // Opening is off: the line says so with the ids masked.
+    const std::string log = qx::testsupport::CapturedStderr([] {
+        EXPECT_EQ(qx::URLOpener::Open("https://example.com/m?udid=INSTALL-ID-1&deviceId=HW-ID-2"),
+                  qx::URLOpener::kOff);
+    });
+    EXPECT_EQ(log.find("INSTALL-ID-1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("HW-ID-2"), std::string::npos) << log;
+    EXPECT_NE(log.find("https://example.com/m?udid=*&deviceId=*"), std::string::npos) << log;
+}
+
 TEST_F(URLOpenerTest, NothingIsOpenedUnlessTurnedOnAndNothingButWebAddressesThen)
 {
     EXPECT_FALSE(qx::URLOpener::IsEnabled());

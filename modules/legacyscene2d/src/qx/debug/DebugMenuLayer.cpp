@@ -98,6 +98,8 @@ void DebugMenuLayer::SetVisible(bool visible)
 
 bool DebugMenuLayer::InternalOnHiddenEvent(const Event& event)
 {
+    if (!DebugMenu::IsGestureEnabled())
+        return false;
     const BaseRectangle<int> region = GetActivationRegion();
     if (const auto* press = dynamic_cast<const PointerPressEvent*>(&event)) {
         if (!Inside(region, press->GetX(), press->GetY()) || m_TapPointer >= 0)

@@ -273,6 +273,10 @@ TEST_F(DebugMenuLayerTest, ThreeTapsInTheRegionWithinASecondOpenTheMenu)
         {"slow, then three quick", {{180, 30, 0}, {180, 30, 1500}, {180, 30, 1700}, {180, 30, 1900}}, true},
         {"no region", {}, false},
     };
+    struct Gesture {
+        Gesture() { DebugMenu::SetGestureEnabled(true); }
+        ~Gesture() { DebugMenu::SetGestureEnabled(false); }
+    } gesture;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         layer->SetVisible(true);
@@ -292,6 +296,16 @@ TEST_F(DebugMenuLayerTest, ThreeTapsInTheRegionWithinASecondOpenTheMenu)
     for (int i = 0; i < 3; ++i) {
         layer->OnEvent(qx::PointerPressEvent(0, 0, 0));
         layer->OnEvent(qx::PointerReleaseEvent(0, 0, 0));
+    }
+    EXPECT_FALSE(layer->IsVisible());
+    // With the machine's setting off, three quick taps in the region do
+    // nothing and pass on.
+    DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(100, 0, 160, 60));
+    DebugMenu::SetGestureEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        now += 100;
+        EXPECT_FALSE(layer->OnEvent(qx::PointerPressEvent(180, 30, 0)));
+        EXPECT_FALSE(layer->OnEvent(qx::PointerReleaseEvent(180, 30, 0)));
     }
     EXPECT_FALSE(layer->IsVisible());
 }
@@ -347,7 +361,12 @@ TEST_F(DebugMenuLayerTest, TheLayerDrawsTheMenuOnlyWhenShown)
     support::ExpectPixels(*target, {{"pressed row", first.x + first.width - 3, first.y + 2, 0x32C8C8FFu}});
 
     // With "Display Taps" on, a hidden menu shows the taps in its region: a
-    // finger down fills the region, its bar (one tap of three) white.
+    // finger down fills the region, its bar (one tap of three) white. The
+    // machine's setting lets taps reach the region at all.
+    struct Gesture {
+        Gesture() { DebugMenu::SetGestureEnabled(true); }
+        ~Gesture() { DebugMenu::SetGestureEnabled(false); }
+    } gesture;
     layer->SetVisible(false);
     DebugMenu::SetActivationRegion(qx::BaseRectangle<int>(100, 0, 160, 60));
     DebugMenuUI::EnableTapDisplay = true;

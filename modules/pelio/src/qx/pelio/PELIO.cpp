@@ -88,11 +88,12 @@ void PELIO::OpenURL(const String& url)
 {
     const std::string address = StringToStdString(url);
     if (!URLOpener::IsWebAddress(address)) {
-        QX_LOG(g_PELIOWarn) << "PELIO: not opening \"" << url.substr(0, 80) << "\" (only http and https addresses)\n";
+        QX_LOG(g_PELIOWarn) << "PELIO: not opening \"" << URLOpener::MaskForLog(address)
+                            << "\" (only http and https addresses)\n";
         return;
     }
     if (!URLOpener::IsEnabled()) {
-        QX_LOG(g_PELIOWarn) << "PELIO: not opening " << url
+        QX_LOG(g_PELIOWarn) << "PELIO: not opening " << URLOpener::MaskForLog(address)
                             << ": opening addresses is off (the setting open_urls=1 turns it on)\n";
         return;
     }

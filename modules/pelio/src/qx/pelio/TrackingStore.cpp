@@ -1,7 +1,9 @@
 #include "qx/pelio/TrackingStore.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +48,21 @@ int64_t LeadingInteger(const std::string& text)
     return errno == ERANGE ? 0 : static_cast<int64_t>(value);
 }
 
+// The store is the user's alone: the file is made 0600 (an older one
+// narrowed to it) before SQLite opens it, and SQLite gives its journals the
+// file's mode. A link is left for SQLite to refuse.
+void MakePrivateFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0 &&
+        ::fchmod(fd, 0600) != 0)
+        QX_LOG(g_PELIOWarn) << "TrackingStore: cannot make the store private: " << std::strerror(errno) << "\n";
+    ::close(fd);
+}
+
 // One connection, open for one operation.
 class Connection {
 public:
@@ -53,6 +70,7 @@ public:
     {
         if (path.empty())
             return;  // SQLite would make a temporary database of its own
+        MakePrivateFile(path);
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
         if (sqlite3_open_v2(path.c_str(), &m_Db, flags, nullptr) != SQLITE_OK) {
             QX_LOG(g_PELIOWarn) << "Error while opening Database: '" << (m_Db ? sqlite3_errmsg(m_Db) : "no memory")

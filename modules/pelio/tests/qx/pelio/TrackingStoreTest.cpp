@@ -47,6 +47,33 @@ TEST_F(TrackingStoreTest, TheFileIsNamedBySellIdOrPlainWithoutOne)
     EXPECT_EQ(dir.Path("trackingdb.sqlite"), unsold.GetPath());
 }
 
+// The store is the user's alone whatever the umask, and an older store
+// open to others is narrowed.
+TEST_F(TrackingStoreTest, TheStoreFileIsPrivateToTheUser)
+{
+    struct Case {
+        const char* name;
+        bool older;  // a store left open to others by an earlier run
+    };
+    for (const Case& c : {Case{"made now", false}, Case{"an older open one", true}}) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        TrackingStore fresh;
+        fresh.Reset(folder.Path(), [] { return 12; });
+        if (c.older) {
+            ASSERT_TRUE(fresh.CreateDB());
+            ASSERT_EQ(0, ::chmod(fresh.GetPath().c_str(), 0666));
+        }
+        const mode_t before = ::umask(0);
+        const bool made = fresh.CreateDB() && fresh.InsertEvents({MakeEvent("s", 1, 1)}) == 1;
+        ::umask(before);
+        ASSERT_TRUE(made);
+        struct stat st;
+        ASSERT_EQ(0, ::stat(fresh.GetPath().c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777u);
+    }
+}
+
 TEST_F(TrackingStoreTest, WithoutADocumentsFolderNothingIsStored)
 {
     TrackingStore nowhere;

@@ -25,7 +25,17 @@ enum TouchPhase { kBegan, kMoved, kEnded, kCancelled };
 constexpr double kDefaultRefreshHz = 60.0;
 // Above any display; a higher figure is taken for a mistake.
 constexpr double kMaxRefreshHz = 1000.0;
-constexpr double kPi = 3.14159265358979323846;
+// Where the keys' fingers land, as shares of the window (the layers'
+// 1024 x 768 with the default window): the brake region's middle, and the
+// free area right of the middle above the accelerate region for the
+// swipes, clear of the buttons and of the map.
+constexpr float kBrakeX = 0.25f, kBrakeY = 2.0f / 3.0f;
+constexpr float kSwipeX = 0.625f;
+constexpr float kHandbrakeY = 0.2f;
+constexpr float kNitroY = 0.3f;
+// Beyond the swipe layer's strokes (40 points down, 80 up).
+constexpr float kHandbrakeSwipePoints = 60.0f;
+constexpr float kNitroSwipePoints = 100.0f;
 
 // An EGL display of the X11 platform on a connection of EGL's own, so that
 // the game thread never shares SDL's X connection.
@@ -125,38 +135,9 @@ void SDLHost::ScreenToWindow(int32_t angle, float screenWidth, float screenHeigh
 
 void SDLHost::TiltReading(int keys, int32_t angle, double& x, double& y, double& z)
 {
-    // Where gravity leans, in the window's (the layers') axes, y down.
-    double leanX = 0.0, leanY = 0.0;
-    if (keys & kTiltLeft)
-        leanX -= 1.0;
-    if (keys & kTiltRight)
-        leanX += 1.0;
-    if (keys & kTiltForward)
-        leanY -= 1.0;
-    if (keys & kTiltBack)
-        leanY += 1.0;
-    const double length = std::sqrt(leanX * leanX + leanY * leanY);
-    if (length == 0.0) {
-        x = 0.0;
-        y = 0.0;
-        z = -1.0;
-        return;
-    }
-    // The lean turned into the portrait screen's axes (y down), as a
-    // direction: the linear part of WindowToScreen.
-    double screenX = leanX, screenY = leanY;
-    switch (angle) {
-    case 90: screenX = -leanY; screenY = leanX; break;
-    case -90: screenX = leanY; screenY = -leanX; break;
-    case 180: screenX = -leanX; screenY = -leanY; break;
-    default: break;
-    }
-    const double radians = kTiltDegrees * kPi / 180.0;
-    const double side = std::sin(radians) / length;
-    // The device's y axis points to the screen's top.
-    x = screenX * side;
-    y = -screenY * side;
-    z = -std::cos(radians);
+    double side = 0.0, forward = 0.0;
+    KeyLean::Aim(keys, kTiltDegrees, side, forward);
+    KeyLean::Reading(side, forward, angle, x, y, z);
 }
 
 double SDLHost::InternalSecondsSinceStart() const
@@ -183,6 +164,15 @@ bool SDLHost::InternalOpen()
         return false;
     }
     m_VideoStarted = true;
+    // Pads work while the window lacks the focus too (a virtual server
+    // without a window manager gives none).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        m_PadsStarted = true;
+    else
+        QX_LOG(log::warn) << "SDLHost: no game pads: " << SDL_GetError() << "\n";
+    if (m_PadsStarted && !m_Options.virtualPadPath.empty() && !m_PadFeed.Open(m_Options.virtualPadPath))
+        return false;
     m_Window = SDLWindow::Open(m_Options.title, m_Options.windowWidth, m_Options.windowHeight);
     if (!m_Window)
         return false;
@@ -196,6 +186,9 @@ bool SDLHost::InternalOpen()
     const float windowHeight = static_cast<float>(m_Window->GetHeightPoints());
     m_ScreenWidth = quarterTurn ? windowHeight : windowWidth;
     m_ScreenHeight = quarterTurn ? windowWidth : windowHeight;
+    // A pad's pointer starts in the middle.
+    m_PointerX = windowWidth * 0.5f;
+    m_PointerY = windowHeight * 0.5f;
 
     double refreshHz = m_Options.refreshHz;
     if (!std::isfinite(refreshHz) || refreshHz < 0.0 || refreshHz > kMaxRefreshHz) {
@@ -263,6 +256,12 @@ void SDLHost::InternalClose()
         if (m_Target->liveSurfaces.load() != 0)
             QX_LOG(log::info) << "SDLHost: a GL surface outlives the window; it shows no more frames\n";
     }
+    m_PadFeed.Close();
+    InternalClosePads();
+    if (m_PadsStarted) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        m_PadsStarted = false;
+    }
     m_Window.reset();
     if (m_VideoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -283,6 +282,12 @@ int SDLHost::Run()
     m_Fingers.clear();
     m_TiltKeys = 0;
     m_LastTiltSeconds = -1.0;
+    m_Lean = KeyLean(m_Options.keyLean);
+    m_LastLeanSeconds = -1.0;
+    m_BrakeFinger = KeyFinger();
+    m_HandbrakeFinger = KeyFinger();
+    m_BrakeHolders = m_HandbrakeHolders = 0;
+    m_LastPadSeconds = -1.0;
     m_Target.reset();
     if (!InternalOpen()) {
         InternalClose();
@@ -309,8 +314,10 @@ int SDLHost::Run()
             m_NextTurn = std::chrono::steady_clock::now();
             for (;;) {
                 SDL_Event event;
+                m_PadFeed.Poll();
                 while (SDL_PollEvent(&event))
                     InternalHandleEvent(event);
+                InternalUpdatePad();
                 InternalDeliverTilt(false);
                 runtime.RunPending();
                 DisplayRefresh::Refresh();
@@ -419,6 +426,19 @@ void SDLHost::InternalHandleEvent(const SDL_Event& event)
         InternalTouch(event.type == SDL_FINGERUP ? kEnded : kMoved, x, y, previous.first, previous.second);
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+        InternalOpenPad(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        InternalClosePad(event.cdevice.which);
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        InternalPadAxis(event.caxis.axis, event.caxis.value);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        InternalPadButton(event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
     case SDL_WINDOWEVENT:
         if (m_Window && event.window.windowID == m_Window->GetWindowID())
             InternalHandleWindowEvent(event.window);
@@ -508,12 +528,10 @@ void SDLHost::InternalHandleKey(const SDL_KeyboardEvent& event, bool down)
         return;
     if (event.repeat)
         return;
+    if (InternalHandleControlKey(event.keysym.scancode, down))
+        return;
     int key = 0;
     switch (event.keysym.scancode) {
-    case SDL_SCANCODE_ESCAPE:
-        if (down)
-            RequestExit();
-        return;
     case SDL_SCANCODE_F1:
         // The game's sample screen, over whatever it shows.
         if (down) {
@@ -541,17 +559,298 @@ void SDLHost::InternalHandleKey(const SDL_KeyboardEvent& event, bool down)
 
 void SDLHost::InternalDeliverTilt(bool changed)
 {
+    const double now = InternalSecondsSinceStart();
+    // The hand moves on whether or not readings flow.
+    const bool wasLevel = m_Lean.IsLevel();
+    const double side = m_Lean.GetSideDegrees(), forward = m_Lean.GetForwardDegrees();
+    m_Lean.Advance(m_TiltKeys, m_LastLeanSeconds >= 0.0 ? now - m_LastLeanSeconds : 0.0);
+    m_LastLeanSeconds = now;
+    // A lean that jumps (no rate) is a change to report at once, as a
+    // key's was.
+    if (m_Lean.GetSettings().degreesPerSecond == 0.0 && (side != m_Lean.GetSideDegrees() ||
+                                                         forward != m_Lean.GetForwardDegrees() ||
+                                                         wasLevel != m_Lean.IsLevel()))
+        changed = true;
     const double interval = m_Runtime->GetAccelerometer().GetUpdateIntervalSeconds();
     // Stopped readings: a device delivers nothing.
     if (!(interval > 0.0))
         return;
-    const double now = InternalSecondsSinceStart();
     if (!changed && m_LastTiltSeconds >= 0.0 && now - m_LastTiltSeconds < interval)
         return;
     double x = 0.0, y = 0.0, z = 0.0;
-    TiltReading(m_TiltKeys, m_Angle, x, y, z);
+    // A stick pushed leans the device as the hand would; the keys'
+    // lean otherwise.
+    if (m_StickSide != 0.0 || m_StickForward != 0.0)
+        KeyLean::Reading(m_StickSide, m_StickForward, m_Angle, x, y, z);
+    else
+        m_Lean.Reading(m_Angle, x, y, z);
     m_Runtime->Tilt(now, x, y, z);
     m_LastTiltSeconds = now;
+}
+
+bool SDLHost::InternalHandleControlKey(SDL_Scancode scancode, bool down)
+{
+    int32_t control = 0;
+    switch (scancode) {
+    case SDL_SCANCODE_SPACE:
+        InternalHoldBrake(kByKey, down);
+        return true;
+    case SDL_SCANCODE_LSHIFT:
+        InternalHoldHandbrake(kByKey, down);
+        return true;
+    case SDL_SCANCODE_N:
+        if (down)
+            InternalNitro();
+        return true;
+    case SDL_SCANCODE_1: control = IApplication::kGadget1Control; break;
+    case SDL_SCANCODE_2: control = IApplication::kGadget2Control; break;
+    case SDL_SCANCODE_3: control = IApplication::kGadget3Control; break;
+    case SDL_SCANCODE_C: control = IApplication::kCameraControl; break;
+    case SDL_SCANCODE_P: control = IApplication::kPauseControl; break;
+    case SDL_SCANCODE_ESCAPE:
+        // In a race it pauses; elsewhere the player leaves.
+        if (down && !InternalTapControl(IApplication::kPauseControl))
+            RequestExit();
+        return true;
+    default: return false;
+    }
+    if (down && !InternalTapControl(control))
+        QX_LOG(log::info) << "SDLHost: no race shows the button of that key\n";
+    return true;
+}
+
+void SDLHost::InternalHoldBrake(int holder, bool on)
+{
+    const int before = m_BrakeHolders;
+    m_BrakeHolders = on ? (m_BrakeHolders | holder) : (m_BrakeHolders & ~holder);
+    if (before == 0 && m_BrakeHolders != 0)
+        InternalFingerDown(m_BrakeFinger, std::floor(static_cast<float>(m_Window->GetWidthPoints()) * kBrakeX),
+                           std::floor(static_cast<float>(m_Window->GetHeightPoints()) * kBrakeY));
+    else if (before != 0 && m_BrakeHolders == 0)
+        InternalFingerUp(m_BrakeFinger, false);
+}
+
+void SDLHost::InternalHoldHandbrake(int holder, bool on)
+{
+    const int before = m_HandbrakeHolders;
+    m_HandbrakeHolders = on ? (m_HandbrakeHolders | holder) : (m_HandbrakeHolders & ~holder);
+    // Whole points, as a finger's.
+    const float x = std::floor(static_cast<float>(m_Window->GetWidthPoints()) * kSwipeX);
+    const float y = std::floor(static_cast<float>(m_Window->GetHeightPoints()) * kHandbrakeY);
+    // Down and held: the stroke holds the handbrake until lifted.
+    if (before == 0 && m_HandbrakeHolders != 0) {
+        InternalFingerDown(m_HandbrakeFinger, x, y);
+        InternalFingerMove(m_HandbrakeFinger, x, y + kHandbrakeSwipePoints);
+    } else if (before != 0 && m_HandbrakeHolders == 0) {
+        InternalFingerUp(m_HandbrakeFinger, false);
+    }
+}
+
+void SDLHost::InternalNitro()
+{
+    const float x = std::floor(static_cast<float>(m_Window->GetWidthPoints()) * kSwipeX);
+    const float y = std::floor(static_cast<float>(m_Window->GetHeightPoints()) * kNitroY);
+    KeyFinger nitro;
+    InternalFingerDown(nitro, x, y);
+    InternalFingerMove(nitro, x, y - kNitroSwipePoints);
+    InternalFingerUp(nitro, false);
+}
+
+bool SDLHost::InternalIsDriving()
+{
+    IApplication* application = m_Options.services.getApplication ? m_Options.services.getApplication() : nullptr;
+    return application && application->IsDriving();
+}
+
+void SDLHost::InternalOpenPad(int deviceIndex)
+{
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        QX_LOG(log::warn) << "SDLHost: cannot open the game pad " << deviceIndex << ": " << SDL_GetError() << "\n";
+        return;
+    }
+    const SDL_JoystickID instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    for (SDL_GameController* open : m_Pads) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) == instance) {
+            // Told twice (at start-up and by its event): one is enough.
+            SDL_GameControllerClose(pad);
+            return;
+        }
+    }
+    m_Pads.push_back(pad);
+    const char* name = SDL_GameControllerName(pad);
+    QX_LOG(log::info) << "SDLHost: game pad \"" << (name ? name : "?") << "\" plugged in\n";
+    // A stick or trigger already held when it comes sends no motion until
+    // it moves: its place now counts from the start.
+    for (const SDL_GameControllerAxis axis : {SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY,
+                                              SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT})
+        InternalPadAxis(static_cast<uint8_t>(axis), SDL_GameControllerGetAxis(pad, axis));
+}
+
+void SDLHost::InternalClosePad(SDL_JoystickID instance)
+{
+    for (auto it = m_Pads.begin(); it != m_Pads.end(); ++it) {
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != instance)
+            continue;
+        SDL_GameControllerClose(*it);
+        m_Pads.erase(it);
+        QX_LOG(log::info) << "SDLHost: a game pad was unplugged\n";
+        // What it held is let go.
+        m_StickX = m_StickY = 0.0;
+        m_LeftTrigger = m_RightTrigger = false;
+        InternalHoldBrake(kByPad, false);
+        InternalHoldHandbrake(kByPad, false);
+        return;
+    }
+}
+
+void SDLHost::InternalClosePads()
+{
+    for (SDL_GameController* pad : m_Pads)
+        SDL_GameControllerClose(pad);
+    m_Pads.clear();
+    m_StickX = m_StickY = 0.0;
+    m_StickSide = m_StickForward = 0.0;
+    m_LeftTrigger = m_RightTrigger = false;
+}
+
+void SDLHost::InternalPadAxis(uint8_t axis, int16_t value)
+{
+    // A trigger counts as pulled past half way and as let go below a
+    // quarter, so that a finger resting on it does not flicker.
+    const auto trigger = [value](bool& pulled) {
+        if (value > 16384)
+            pulled = true;
+        else if (value < 8192)
+            pulled = false;
+        return pulled;
+    };
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: m_StickX = PadStick::FromAxis(value); break;
+    case SDL_CONTROLLER_AXIS_LEFTY: m_StickY = PadStick::FromAxis(value); break;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+        InternalHoldBrake(kByPad, trigger(m_LeftTrigger) && InternalIsDriving());
+        break;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+        InternalHoldHandbrake(kByPad, trigger(m_RightTrigger) && InternalIsDriving());
+        break;
+    default: break;
+    }
+}
+
+void SDLHost::InternalPadButton(uint8_t button, bool down)
+{
+    const bool driving = InternalIsDriving();
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+        InternalHoldBrake(kByPad, down && driving);
+        return;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+        InternalHoldHandbrake(kByPad, down && driving);
+        return;
+    case SDL_CONTROLLER_BUTTON_START:
+        if (down && !InternalTapControl(IApplication::kPauseControl))
+            QX_LOG(log::info) << "SDLHost: no race to pause\n";
+        return;
+    default: break;
+    }
+    if (!down)
+        return;
+    if (!driving) {
+        switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: {
+            KeyFinger tap;
+            InternalFingerDown(tap, m_PointerX, m_PointerY);
+            InternalFingerUp(tap, false);
+            return;
+        }
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: m_PointerX -= kPointerNudgePoints; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: m_PointerX += kPointerNudgePoints; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: m_PointerY -= kPointerNudgePoints; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: m_PointerY += kPointerNudgePoints; break;
+        default: return;
+        }
+        m_PointerX = std::clamp(m_PointerX, 0.0f, static_cast<float>(m_Window->GetWidthPoints() - 1));
+        m_PointerY = std::clamp(m_PointerY, 0.0f, static_cast<float>(m_Window->GetHeightPoints() - 1));
+        SDL_WarpMouseInWindow(m_Window->GetSDLWindow(), static_cast<int>(m_PointerX), static_cast<int>(m_PointerY));
+        return;
+    }
+    int32_t control = 0;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: InternalNitro(); return;
+    case SDL_CONTROLLER_BUTTON_X: control = IApplication::kGadget1Control; break;
+    case SDL_CONTROLLER_BUTTON_Y: control = IApplication::kGadget2Control; break;
+    case SDL_CONTROLLER_BUTTON_B: control = IApplication::kGadget3Control; break;
+    case SDL_CONTROLLER_BUTTON_BACK: control = IApplication::kCameraControl; break;
+    default: return;
+    }
+    if (!InternalTapControl(control))
+        QX_LOG(log::info) << "SDLHost: no race shows the button of that pad button\n";
+}
+
+void SDLHost::InternalUpdatePad()
+{
+    const double now = InternalSecondsSinceStart();
+    const double seconds = m_LastPadSeconds >= 0.0 ? std::min(now - m_LastPadSeconds, 0.1) : 0.0;
+    m_LastPadSeconds = now;
+    const double x = PadStick::Share(m_StickX, m_Options.padStick);
+    const double y = PadStick::Share(m_StickY, m_Options.padStick);
+    if (InternalIsDriving()) {
+        // Stick up (its y below 0) tips the device forward.
+        m_StickSide = x * m_Lean.GetSettings().fullDegrees;
+        m_StickForward = -y * m_Lean.GetSettings().fullDegrees;
+        return;
+    }
+    m_StickSide = m_StickForward = 0.0;
+    // A trigger or shoulder held into the menus lets go there.
+    InternalHoldBrake(kByPad, false);
+    InternalHoldHandbrake(kByPad, false);
+    if (x == 0.0 && y == 0.0)
+        return;
+    m_PointerX = std::clamp(m_PointerX + static_cast<float>(x * kPointerPointsPerSecond * seconds), 0.0f,
+                            static_cast<float>(m_Window->GetWidthPoints() - 1));
+    m_PointerY = std::clamp(m_PointerY + static_cast<float>(y * kPointerPointsPerSecond * seconds), 0.0f,
+                            static_cast<float>(m_Window->GetHeightPoints() - 1));
+    SDL_WarpMouseInWindow(m_Window->GetSDLWindow(), static_cast<int>(m_PointerX), static_cast<int>(m_PointerY));
+}
+
+bool SDLHost::InternalTapControl(int32_t control)
+{
+    IApplication* application = m_Options.services.getApplication ? m_Options.services.getApplication() : nullptr;
+    float screenX = 0.0f, screenY = 0.0f;
+    if (!application || !application->FindControlPoint(control, screenX, screenY))
+        return false;
+    float x = 0.0f, y = 0.0f;
+    ScreenToWindow(m_Angle, m_ScreenWidth, m_ScreenHeight, screenX, screenY, x, y);
+    KeyFinger tap;
+    InternalFingerDown(tap, x, y);
+    InternalFingerUp(tap, false);
+    return true;
+}
+
+void SDLHost::InternalFingerDown(KeyFinger& finger, float x, float y)
+{
+    finger.down = true;
+    finger.x = x;
+    finger.y = y;
+    InternalTouch(kBegan, x, y, x, y);
+}
+
+void SDLHost::InternalFingerMove(KeyFinger& finger, float x, float y)
+{
+    if (!finger.down)
+        return;
+    InternalTouch(kMoved, x, y, finger.x, finger.y);
+    finger.x = x;
+    finger.y = y;
+}
+
+void SDLHost::InternalFingerUp(KeyFinger& finger, bool cancelled)
+{
+    if (!finger.down)
+        return;
+    finger.down = false;
+    InternalTouch(cancelled ? kCancelled : kEnded, finger.x, finger.y, finger.x, finger.y);
 }
 
 void SDLHost::InternalTouch(int phase, float windowX, float windowY, float previousX, float previousY)
@@ -579,8 +878,13 @@ void SDLHost::InternalCancelInput()
         InternalTouch(kCancelled, finger.second.first, finger.second.second, finger.second.first,
                       finger.second.second);
     m_Fingers.clear();
-    if (m_TiltKeys != 0) {
+    m_BrakeHolders = m_HandbrakeHolders = 0;
+    InternalFingerUp(m_BrakeFinger, true);
+    InternalFingerUp(m_HandbrakeFinger, true);
+    // The hand lets go: level at once.
+    if (m_TiltKeys != 0 || !m_Lean.IsLevel()) {
         m_TiltKeys = 0;
+        m_Lean.Reset();
         InternalDeliverTilt(true);
     }
 }

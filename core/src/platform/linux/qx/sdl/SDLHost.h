@@ -16,13 +16,36 @@
 // coordinates.
 //
 // Keys (by position, so any keyboard layout works):
-//   Left arrow or A   the screen's left edge goes down
-//   Right arrow or D  the screen's right edge goes down
-//   Up arrow or W     the screen's top edge goes down (tipped forward)
-//   Down arrow or S   the screen's bottom edge goes down (tipped back)
-//   Escape            ends the program (as closing the window does)
+//   Left arrow or A   lean the screen's left edge down (steer left)
+//   Right arrow or D  lean the screen's right edge down (steer right)
+//   Up arrow or W     lean the screen's top edge down (tipped forward)
+//   Down arrow or S   lean the screen's bottom edge down (tipped back)
+//   Space             brake: a finger held on the brake region
+//   Left Shift        handbrake: a finger swiped down and held
+//   N                 nitro: a quick upward swipe
+//   1, 2, 3           the race HUD's gadget buttons from the left: a tap
+//   C                 the race HUD's camera button: a tap
+//   P or Escape       the race HUD's pause button: a tap; outside a race
+//                     Escape ends the program (as closing the window does)
 //   F1                the game shows its sample screen (ShowScreen of
 //                     kSampleScreenId) over whatever it shows
+// A game pad (SDL's game-controller mapping; any number, plugged in and
+// out while the program runs) does the same. While a race runs unpaused
+// (IApplication::IsDriving):
+//   left stick        leans the device (dead zone and curve: PadStick)
+//   left trigger      brake (so does the left shoulder button)
+//   right trigger     handbrake (so does the right shoulder button)
+//   A                 nitro
+//   X, Y, B           the gadget buttons from the left
+//   Back              camera
+//   Start             pause
+// Elsewhere (the menus, the pause screen) the left stick moves a pointer,
+// shown as the mouse's, the D-pad nudges it, A taps where it points and
+// Start taps the pause screen's resume button.
+// The touches and swipes the keys make land where a player's finger would:
+// the brake region's middle, the free area right of the middle above the
+// accelerate region for the swipes, the buttons' centres as the game gives
+// them (IApplication::FindControlPoint).
 // SIGTERM and SIGINT end it the same way (HostSignals); a second one ends
 // the process at once.
 //
@@ -32,10 +55,11 @@
 // or Enter is the return key, Ctrl+V or Shift+Insert pastes, Escape takes
 // the keyboard away (editing ends, the program goes on). No key steers the
 // game meanwhile.
-// While a key is held the device reads a constant tilt of kTiltDegrees
-// that way (two keys at once tilt it diagonally); with none held it lies
-// flat, face up, and reads (0, 0, -1) g. Readings flow at the rate the
-// accelerometer asks for, as a sensor's would.
+// A held steering key leans the device toward its side, more every
+// moment, up to a full angle, and a released one lets it come back toward
+// level (KeyLean, with the options' settings); with none held and the lean
+// back at level it lies flat, face up, and reads (0, 0, -1) g. Readings
+// flow at the rate the accelerometer asks for, as a sensor's would.
 //
 // Life cycle: losing the keyboard focus resigns active and gaining it
 // becomes active again; minimising resigns active and enters the
@@ -55,12 +79,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/function.hpp>
 
 #include "platform/linux/qx/ApplicationDelegate.h"
 #include "platform/linux/qx/DeviceOrientation.h"
+#include "platform/linux/qx/PadStick.h"
 #include "platform/linux/qx/sdl/SDLGLESSurface.h"
+#include "platform/linux/qx/sdl/VirtualPadFeed.h"
+#include "qx/KeyLean.h"
 
 namespace qx {
 
@@ -83,6 +111,13 @@ public:
         // Refreshes per second; 0 takes the display's rate (60 when the
         // display tells none).
         double refreshHz = 0.0;
+        // How held steering keys lean the device.
+        KeyLean::Settings keyLean;
+        // How a pad's stick leans it.
+        PadStick::Settings padStick;
+        // When set, a virtual pad driven by the lines of this named pipe
+        // (VirtualPadFeed) is plugged in while the window is open.
+        std::string virtualPadPath;
         // The application and engine the delegate reaches.
         ApplicationDelegate::Services services = ApplicationDelegate::Services::Defaults();
         // Main thread, at the end of every turn of the loop.
@@ -92,7 +127,13 @@ public:
         gles::SDLGLESSurface::FrameCallback windowObserver;
     };
 
-    enum TiltKey { kTiltLeft = 1, kTiltRight = 2, kTiltForward = 4, kTiltBack = 8 };
+    enum TiltKey {
+        kTiltLeft = KeyLean::kLeft,
+        kTiltRight = KeyLean::kRight,
+        kTiltForward = KeyLean::kForward,
+        kTiltBack = KeyLean::kBack
+    };
+    // The lean TiltReading gives for held keys: the old constant lean.
     static constexpr double kTiltDegrees = 30.0;
     // The screen F1 shows.
     static constexpr int32_t kSampleScreenId = 901;
@@ -123,6 +164,21 @@ public:
     // Frames shown in the window by the surfaces of the current or last run.
     uint64_t GetPresentedFrameCount() const;
     int GetTiltKeys() const { return m_TiltKeys; }
+    const KeyLean& GetLean() const { return m_Lean; }
+    // Pads open now.
+    int GetPadCount() const { return static_cast<int>(m_Pads.size()); }
+    // The pad's pointer over the screens, in window points.
+    void GetPadPointer(float& x, float& y) const
+    {
+        x = m_PointerX;
+        y = m_PointerY;
+    }
+    // The lean the pad's stick gives now (both 0 when centred).
+    double GetStickSideDegrees() const { return m_StickSide; }
+    double GetStickForwardDegrees() const { return m_StickForward; }
+    // Points a second the pointer moves at with the stick pushed fully.
+    static constexpr float kPointerPointsPerSecond = 900.0f;
+    static constexpr float kPointerNudgePoints = 16.0f;
 
     // The engine's angle for a device orientation 1 to 4; false for any
     // other value.
@@ -135,7 +191,8 @@ public:
     static void ScreenToWindow(int32_t angle, float screenWidth, float screenHeight, float screenX, float screenY,
                                float& windowX, float& windowY);
     // The reading, in g and the device's axes (x to the portrait screen's
-    // right, y to its top, z out of the screen), for the keys held.
+    // right, y to its top, z out of the screen), for the keys held at a
+    // constant lean of kTiltDegrees.
     static void TiltReading(int keys, int32_t angle, double& x, double& y, double& z);
 
 private:
@@ -149,6 +206,34 @@ private:
     bool InternalHandleEditingKey(const SDL_KeyboardEvent& event);
     void InternalTouch(int phase, float windowX, float windowY, float previousX, float previousY);
     void InternalCancelInput();
+    // The game's own controls on keys; true for a key they took.
+    bool InternalHandleControlKey(SDL_Scancode scancode, bool down);
+    // A tap of a race HUD button (IApplication::HostControl); false when
+    // no race shows it.
+    bool InternalTapControl(int32_t control);
+    // A finger put down, moved and lifted by a key, in window points.
+    struct KeyFinger {
+        bool down = false;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    void InternalFingerDown(KeyFinger& finger, float x, float y);
+    void InternalFingerMove(KeyFinger& finger, float x, float y);
+    void InternalFingerUp(KeyFinger& finger, bool cancelled);
+    // Who holds the brake and the handbrake: the keys, the pad.
+    enum Holder { kByKey = 1, kByPad = 2 };
+    void InternalHoldBrake(int holder, bool on);
+    void InternalHoldHandbrake(int holder, bool on);
+    void InternalNitro();
+    // Pads.
+    void InternalOpenPad(int deviceIndex);
+    void InternalClosePad(SDL_JoystickID instance);
+    void InternalClosePads();
+    void InternalPadButton(uint8_t button, bool down);
+    void InternalPadAxis(uint8_t axis, int16_t value);
+    // Once a turn: the stick's lean or the pointer's move.
+    void InternalUpdatePad();
+    bool InternalIsDriving();
     void InternalDeliverTilt(bool changed);
     double InternalSecondsSinceStart() const;
     void InternalPace();
@@ -173,6 +258,24 @@ private:
     std::map<SDL_FingerID, std::pair<float, float>> m_Fingers;
     int m_TiltKeys = 0;
     double m_LastTiltSeconds = -1.0;
+    KeyLean m_Lean;
+    double m_LastLeanSeconds = -1.0;
+    KeyFinger m_BrakeFinger;
+    KeyFinger m_HandbrakeFinger;
+    int m_BrakeHolders = 0;
+    int m_HandbrakeHolders = 0;
+    bool m_PadsStarted = false;
+    VirtualPadFeed m_PadFeed;
+    std::vector<SDL_GameController*> m_Pads;
+    double m_StickX = 0.0;
+    double m_StickY = 0.0;
+    bool m_LeftTrigger = false;
+    bool m_RightTrigger = false;
+    double m_StickSide = 0.0;
+    double m_StickForward = 0.0;
+    float m_PointerX = 0.0f;
+    float m_PointerY = 0.0f;
+    double m_LastPadSeconds = -1.0;
 
     std::chrono::steady_clock::time_point m_Start;
     std::chrono::steady_clock::time_point m_NextTurn;

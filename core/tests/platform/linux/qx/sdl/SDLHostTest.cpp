@@ -7,12 +7,18 @@
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +34,7 @@
 #include "platform/linux/qx/sdl/SDLGLESSurface.h"
 #include "platform/linux/qx/sdl/SDLHost.h"
 #include "platform/linux/qx/sdl/SDLWindow.h"
+#include "platform/linux/qx/sdl/VirtualPadFeed.h"
 #include "platform/opengles/qx/gles/GLES.h"
 #include "qx/Event.h"
 #include "qx/IAccelerometer.h"
@@ -662,6 +669,9 @@ TEST(SDLHostTest, WindowEventsBecomeTouchesTiltAndTheLifeCycle)
     SDLHost::Options options;
     options.frameLimit = kTurnLimit;
     options.services = ServicesFor(application);
+    // The constant lean: a key's reading shows at the next turn.
+    options.keyLean.fullDegrees = SDLHost::kTiltDegrees;
+    options.keyLean.degreesPerSecond = 0.0;
     typedef qx::HostApplication::State State;
     int step = 0;
     // Events pushed in one turn are pumped at the start of the next.
@@ -1091,3 +1101,377 @@ TEST(SDLHostTest, WhileAFieldExistsFramesAreShownFromTheMainThreadWithTheTypedTe
 }
 
 }  // namespace
+
+// A game in a race: its HUD's buttons where the host asks for them (in
+// the device's points, as FindControlPoint gives them), the race running
+// while driving is on.
+class RacingApplication : public TestApplication {
+public:
+    RacingApplication() : TestApplication(0) {}
+    bool FindControlPoint(int32_t control, float& x, float& y) override
+    {
+        // Window points of the buttons: pause top left, camera top right,
+        // the first gadget at the bottom; no second or third gadget.
+        float windowX = 0.0f, windowY = 0.0f;
+        switch (control) {
+        case kPauseControl: windowX = 44.0f; windowY = 44.0f; break;
+        case kCameraControl: windowX = 980.0f; windowY = 44.0f; break;
+        case kGadget1Control: windowX = 300.0f; windowY = 700.0f; break;
+        default: return false;
+        }
+        if (!racing.load() && control != kPauseControl)
+            return false;
+        if (!racing.load() && !paused.load())
+            return false;
+        SDLHost::WindowToScreen(90, 768.0f, 1024.0f, windowX, windowY, x, y);
+        return true;
+    }
+    bool IsDriving() override { return racing.load(); }
+    std::atomic<bool> racing{true};
+    std::atomic<bool> paused{false};
+};
+
+// The game's own controls on the keyboard: each is the touch or swipe a
+// finger would make, where it would make it.
+TEST(SDLHostTest, TheGamesControlKeysTouchAndSwipeWhereAFingerWould)
+{
+    QX_NEED_DISPLAY();
+    RacingApplication application;
+    EventRecorder touches;
+    boost::shared_ptr<TouchView> view = boost::make_shared<TouchView>(&touches);
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services = ServicesFor(application);
+    int step = 0;
+    std::vector<std::vector<std::string>> seen;
+    options.onTurn = [&](SDLHost& host) {
+        if (step > 0)
+            seen.push_back(touches.Take());
+        switch (++step) {
+        case 1:
+            ASSERT_TRUE(host.GetRuntime()->GetViewStack().PushView(view));
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+            break;
+        case 2:
+            Push(Key(SDL_KEYUP, SDL_SCANCODE_SPACE));
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
+            break;
+        case 3:
+            Push(Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_N));
+            break;
+        case 4:
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_1));
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_2));  // no second gadget: nothing
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_C));
+            break;
+        case 5:
+            // Escape in a race pauses, as P does; paused, it resumes.
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+            break;
+        case 6:
+            application.racing = false;
+            application.paused = true;
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_P));
+            break;
+        case 7:
+            // A brake held when the focus goes is let go.
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+            break;
+        case 8:
+            Push(Window(host, SDL_WINDOWEVENT_FOCUS_LOST));
+            break;
+        case 9:
+            // Out of the race Escape leaves.
+            application.paused = false;
+            Push(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+            break;
+        default:
+            break;
+        }
+    };
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    EXPECT_EQ(10, step);
+    ASSERT_EQ(9u, seen.size());
+    typedef qx::PointerPressEvent Press;
+    typedef qx::PointerMoveEvent Move;
+    typedef qx::PointerReleaseEvent Release;
+    // The brake region's middle; the swipes right of the middle, above the
+    // accelerate region: 60 points down and held, 100 up and lifted.
+    EXPECT_EQ((std::vector<std::string>{Text<Press>(256, 512, 0)}), seen[0]);
+    EXPECT_EQ((std::vector<std::string>{Text<Release>(256, 512, 0), Text<Press>(640, 153, 0), Text<Move>(640, 213, 0)}),
+              seen[1]);
+    EXPECT_EQ((std::vector<std::string>{Text<Release>(640, 213, 0), Text<Press>(640, 230, 0), Text<Move>(640, 130, 0),
+                                        Text<Release>(640, 130, 0)}),
+              seen[2]);
+    EXPECT_EQ((std::vector<std::string>{Text<Press>(300, 700, 0), Text<Release>(300, 700, 0), Text<Press>(980, 44, 0),
+                                        Text<Release>(980, 44, 0)}),
+              seen[3]);
+    const std::vector<std::string> pauseTap = {Text<Press>(44, 44, 0), Text<Release>(44, 44, 0)};
+    EXPECT_EQ(pauseTap, seen[4]);
+    EXPECT_EQ(pauseTap, seen[5]);
+    EXPECT_EQ((std::vector<std::string>{Text<Press>(256, 512, 0)}), seen[6]);
+    EXPECT_EQ((std::vector<std::string>{qx::StringToStdString(qx::PointerCancelEvent(256, 512, 0).ToString())}),
+              seen[7]);
+}
+
+// SDL's virtual game pad, plugged in and out while the window runs.
+class VirtualPad {
+public:
+    VirtualPad() { m_Plugged = m_Feed.Plug(); }
+    bool IsPlugged() const { return m_Plugged && m_Feed.IsOpen(); }
+    void Axis(SDL_GameControllerAxis axis, int16_t value) { Send(true, axis, value); }
+    void Button(SDL_GameControllerButton button, bool down) { Send(false, button, down ? 1 : 0); }
+    void Unplug() { m_Feed.Close(); }
+
+private:
+    void Send(bool axis, int index, int value)
+    {
+        qx::VirtualPadFeed::Command command;
+        command.axis = axis;
+        command.index = index;
+        command.value = value;
+        m_Feed.Apply(command);
+    }
+    qx::VirtualPadFeed m_Feed;
+    bool m_Plugged = false;
+};
+
+TEST(SDLHostTest, AGamePadSteersBrakesTapsAndPointsAndCanBeUnplugged)
+{
+    QX_NEED_DISPLAY();
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER)) << SDL_GetError();
+    RacingApplication application;
+    EventRecorder touches;
+    boost::shared_ptr<TouchView> view = boost::make_shared<TouchView>(&touches);
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services = ServicesFor(application);
+    options.padStick.deadZone = 0.1;
+    options.padStick.curve = 1.0;
+    std::unique_ptr<VirtualPad> pad;
+    // Each step acts, then waits (a bounded number of turns) until what it
+    // did has come through: the virtual pad's changes reach the host with
+    // the events of a later turn.
+    int step = 0;
+    int waited = 0;
+    float pointerX = 0.0f, pointerY = 0.0f;
+    std::vector<std::string> all;
+    size_t mark = 0;
+    const auto touched = [&](size_t count) { return all.size() >= mark + count; };
+    options.onTurn = [&](SDLHost& host) {
+        for (const std::string& touch : touches.Take())
+            all.push_back(touch);
+        qx::AccelerometerLinux& accelerometer = host.GetRuntime()->GetAccelerometer();
+        double x = 9, y = 9, z = 9;
+        bool done = true;
+        switch (step) {
+        case 0:
+            ASSERT_TRUE(host.GetRuntime()->GetViewStack().PushView(view));
+            accelerometer.SetBufferSize(256);
+            accelerometer.SetFrequency(60.0f);
+            EXPECT_EQ(0, host.GetPadCount());
+            pad.reset(new VirtualPad);
+            ASSERT_TRUE(pad->IsPlugged()) << SDL_GetError();
+            break;
+        case 1:
+            // Plugged in while the program runs.
+            done = host.GetPadCount() == 1;
+            if (done) {
+                mark = all.size();
+                pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+                pad->Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+            }
+            break;
+        case 2:
+            // Full right: the full lean at once, and the brake held.
+            done = host.GetStickSideDegrees() == options.keyLean.fullDegrees && touched(1);
+            break;
+        case 3:
+            done = NewestTilt(accelerometer, x, y, z);
+            if (done) {
+                EXPECT_NEAR(-std::sin(options.keyLean.fullDegrees * M_PI / 180.0), y, 1e-6);
+                EXPECT_EQ(std::vector<std::string>{Text<qx::PointerPressEvent>(256, 512, 0)},
+                          std::vector<std::string>(all.begin() + mark, all.end()));
+                mark = all.size();
+                pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 1000);  // inside the dead zone
+                // A virtual pad's trigger rests at the bottom of its raw range.
+                pad->Axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+                pad->Button(SDL_CONTROLLER_BUTTON_A, true);
+                pad->Button(SDL_CONTROLLER_BUTTON_X, true);
+            }
+            break;
+        case 4:
+            // The trigger let go; A is the nitro swipe, X the first gadget.
+            done = touched(6) && host.GetStickSideDegrees() == 0.0;
+            if (done) {
+                typedef qx::PointerPressEvent Press;
+                typedef qx::PointerReleaseEvent Release;
+                EXPECT_EQ((std::vector<std::string>{Text<Release>(256, 512, 0), Text<Press>(640, 230, 0),
+                                                    Text<qx::PointerMoveEvent>(640, 130, 0), Text<Release>(640, 130, 0),
+                                                    Text<Press>(300, 700, 0), Text<Release>(300, 700, 0)}),
+                          std::vector<std::string>(all.begin() + mark, all.end()));
+                pad->Button(SDL_CONTROLLER_BUTTON_A, false);
+                pad->Button(SDL_CONTROLLER_BUTTON_X, false);
+                // Out of the race the stick moves the pointer.
+                application.racing = false;
+                host.GetPadPointer(pointerX, pointerY);
+                pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+            }
+            break;
+        case 5: {
+            float nowX = 0.0f, nowY = 0.0f;
+            host.GetPadPointer(nowX, nowY);
+            done = nowX > pointerX + 50.0f;
+            if (done) {
+                EXPECT_EQ(pointerY, nowY);
+                EXPECT_EQ(0.0, host.GetStickSideDegrees());
+                pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+            }
+            break;
+        }
+        case 6: {
+            // The pointer stands once the stick is back.
+            float nowX = 0.0f, nowY = 0.0f;
+            host.GetPadPointer(nowX, nowY);
+            done = nowX == pointerX;
+            pointerX = nowX;
+            pointerY = nowY;
+            if (done) {
+                mark = all.size();
+                pad->Button(SDL_CONTROLLER_BUTTON_A, true);
+            }
+            break;
+        }
+        case 7:
+            done = touched(2);
+            if (done) {
+                const int32_t px = static_cast<int32_t>(pointerX), py = static_cast<int32_t>(pointerY);
+                EXPECT_EQ((std::vector<std::string>{Text<qx::PointerPressEvent>(px, py, 0),
+                                                    Text<qx::PointerReleaseEvent>(px, py, 0)}),
+                          std::vector<std::string>(all.begin() + mark, all.end()));
+                pad->Button(SDL_CONTROLLER_BUTTON_A, false);
+                // Back in the race, the brake held and the pad pulled out.
+                application.racing = true;
+                mark = all.size();
+                pad->Button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+            }
+            break;
+        case 8:
+            done = touched(1);
+            if (done)
+                pad->Unplug();
+            break;
+        case 9:
+            // Unplugged, what it held is let go.
+            done = host.GetPadCount() == 0 && touched(2);
+            if (done) {
+                EXPECT_EQ((std::vector<std::string>{Text<qx::PointerPressEvent>(256, 512, 0),
+                                                    Text<qx::PointerReleaseEvent>(256, 512, 0)}),
+                          std::vector<std::string>(all.begin() + mark, all.end()));
+                host.RequestExit();
+            }
+            break;
+        default:
+            break;
+        }
+        if (done) {
+            ++step;
+            waited = 0;
+        } else if (++waited > 300) {
+            std::string got;
+            for (size_t i = mark; i < all.size(); ++i)
+                got += all[i] + " ";
+            ADD_FAILURE() << "step " << step << " did not come through: " << got << "stick "
+                          << host.GetStickSideDegrees();
+            host.RequestExit();
+        }
+    };
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    pad.reset();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    EXPECT_EQ(10, step);
+}
+
+TEST(VirtualPadFeedTest, ALineIsAnAxisOrAButtonByItsSDLNameElseItIsRefused)
+{
+    const struct {
+        const char* line;
+        bool accepted;
+        bool axis;
+        int index;
+        int value;
+    } cases[] = {
+        {"axis leftx 32767", true, true, SDL_CONTROLLER_AXIS_LEFTX, 32767},
+        {"axis lefttrigger -32768", true, true, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768},
+        {"button a down", true, false, SDL_CONTROLLER_BUTTON_A, 1},
+        {"button start up", true, false, SDL_CONTROLLER_BUTTON_START, 0},
+        {"axis leftx 32768", false, false, -1, 0},
+        {"axis leftx 12x", false, false, -1, 0},
+        {"axis nosuch 0", false, false, -1, 0},
+        {"button a pressed", false, false, -1, 0},
+        {"button a down now", false, false, -1, 0},
+        {"button", false, false, -1, 0},
+        {"", false, false, -1, 0},
+        {"jump a down", false, false, -1, 0},
+    };
+    for (const auto& c : cases) {
+        qx::VirtualPadFeed::Command command;
+        EXPECT_EQ(c.accepted, qx::VirtualPadFeed::ParseLine(c.line, command)) << c.line;
+        if (!c.accepted)
+            continue;
+        EXPECT_EQ(c.axis, command.axis) << c.line;
+        EXPECT_EQ(c.index, command.index) << c.line;
+        EXPECT_EQ(c.value, command.value) << c.line;
+    }
+}
+
+// The pad of a named pipe's lines is a pad as any other: its stick leans
+// the device in a race; a bad line changes nothing.
+TEST(SDLHostTest, AVirtualPadFromANamedPipeSteers)
+{
+    QX_NEED_DISPLAY();
+    char folder[] = "/tmp/sdlhost-pad-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string path = std::string(folder) + "/pad";
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    RacingApplication application;
+    SDLHost::Options options;
+    options.frameLimit = kTurnLimit;
+    options.services = ServicesFor(application);
+    options.virtualPadPath = path;
+    int writer = -1;
+    int turns = 0;
+    bool leaned = false;
+    options.onTurn = [&](SDLHost& host) {
+        ++turns;
+        if (writer < 0) {
+            writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(writer, 0);
+            const std::string lines = "axis leftx nonsense\naxis leftx -32767\n";
+            ASSERT_EQ(static_cast<ssize_t>(lines.size()), write(writer, lines.data(), lines.size()));
+        }
+        if (host.GetPadCount() == 1 && host.GetStickSideDegrees() == -options.keyLean.fullDegrees) {
+            leaned = true;
+            host.RequestExit();
+        }
+        if (turns > 300)
+            host.RequestExit();
+    };
+    SDLHost host(options);
+    EXPECT_EQ(SDLHost::kExitOk, host.Run());
+    EXPECT_TRUE(leaned);
+    if (writer >= 0)
+        close(writer);
+    unlink(path.c_str());
+    rmdir(folder);
+
+    // A pipe that cannot be read fails the start.
+    SDLHost::Options missing = options;
+    missing.onTurn.clear();
+    missing.virtualPadPath = std::string(folder) + "/none/pad";
+    SDLHost refused(missing);
+    EXPECT_EQ(SDLHost::kExitFailed, refused.Run());
+}

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/linux/qx/URLOpener.h"
 #include "qx/pelio/PELIOLog.h"
 
 namespace qx {
@@ -66,7 +67,7 @@ bool MgpTransfer::Start(const std::string& url, const std::string* body, const s
     m_MaxBody = limits.maxBodyBytes;
     m_State = State::Failed;
     if (!IsHttpsAddress(url)) {
-        QX_LOG(g_PELIOWarn) << "MGP: not an https address refused: " << m_Url << "\n";
+        QX_LOG(g_PELIOWarn) << "MGP: not an https address refused: " << URLOpener::MaskForLog(m_Url) << "\n";
         return false;
     }
     // The handles stay from one transfer to the next, and with them the
@@ -78,7 +79,7 @@ bool MgpTransfer::Start(const std::string& url, const std::string* body, const s
     else
         m_Easy = curl_easy_init();
     if (!m_Multi || !m_Easy) {
-        QX_LOG(g_PELIOWarn) << "MGP: no transfer could be made for " << m_Url << "\n";
+        QX_LOG(g_PELIOWarn) << "MGP: no transfer could be made for " << URLOpener::MaskForLog(m_Url) << "\n";
         InternalRelease();
         return false;
     }
@@ -101,7 +102,7 @@ bool MgpTransfer::Start(const std::string& url, const std::string* body, const s
         curl_easy_setopt(m_Easy, CURLOPT_COPYPOSTFIELDS, body->c_str());
     }
     if (!ok || curl_multi_add_handle(m_Multi, m_Easy) != CURLM_OK) {
-        QX_LOG(g_PELIOWarn) << "MGP: libcurl refused the transfer of " << m_Url << "\n";
+        QX_LOG(g_PELIOWarn) << "MGP: libcurl refused the transfer of " << URLOpener::MaskForLog(m_Url) << "\n";
         InternalRelease();
         return false;
     }
@@ -135,11 +136,11 @@ MgpTransfer::State MgpTransfer::Poll()
         const CURLcode result = message->data.result;
         curl_easy_getinfo(m_Easy, CURLINFO_RESPONSE_CODE, &m_Status);
         if (result != CURLE_OK || m_TooBig) {
-            QX_LOG(g_PELIOWarn) << "MGP: transfer of " << m_Url << " failed: "
+            QX_LOG(g_PELIOWarn) << "MGP: transfer of " << URLOpener::MaskForLog(m_Url) << " failed: "
                                 << (m_TooBig ? "body too large" : curl_easy_strerror(result)) << "\n";
             m_State = State::Failed;
         } else if (m_Status < 200 || m_Status > 299) {
-            QX_LOG(g_PELIOWarn) << "MGP: " << m_Url << " answered status " << m_Status << "\n";
+            QX_LOG(g_PELIOWarn) << "MGP: " << URLOpener::MaskForLog(m_Url) << " answered status " << m_Status << "\n";
             m_State = State::Failed;
         } else {
             m_State = State::Succeeded;
