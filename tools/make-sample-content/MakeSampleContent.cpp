@@ -60,6 +60,7 @@
 #include "SampleFriendsTimeboard.h"
 #include "SampleOnlineScript.h"
 #include "SamplePause.h"
+#include "SampleRematch.h"
 #include "SampleFriendsList.h"
 #include "SampleFirstStartScript.h"
 #include "SampleShowroom.h"
@@ -430,6 +431,9 @@ int main(int argc, char** argv)
     // The two-player pause of two paced programs, host and joiner.
     files.push_back({samplecontent::kSamplePauseHostScriptPath, samplecontent::MakeSamplePauseHostScript()});
     files.push_back({samplecontent::kSamplePauseJoinScriptPath, samplecontent::MakeSamplePauseJoinScript()});
+    // A two-player race of two paced programs to its results, the rematch and the lobby.
+    files.push_back({samplecontent::kSampleRematchHostScriptPath, samplecontent::MakeSampleRematchHostScript()});
+    files.push_back({samplecontent::kSampleRematchJoinScriptPath, samplecontent::MakeSampleRematchJoinScript()});
     // The online run: from the main menu's friends button to a time posted
     // from a race started at the wall.
     files.push_back({samplecontent::kSampleOnlineScriptPath, samplecontent::MakeSampleOnlineScript()});

@@ -268,4 +268,13 @@ std::string MakeSampleMultiplayerJoinScript()
            "at 400 snapshot lobby_join\n";
 }
 
+std::string LengthenedScript(const std::string& script, int frames)
+{
+    const size_t at = script.find("\nframes ");
+    if (at == std::string::npos)
+        return script;
+    const size_t end = script.find('\n', at + 1);
+    return script.substr(0, at + 1) + "frames " + std::to_string(frames) + script.substr(end);
+}
+
 }  // namespace samplecontent

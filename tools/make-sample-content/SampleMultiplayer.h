@@ -47,5 +47,8 @@ std::string MakeSampleMultiplayerScript();
 // first row; each takes a snapshot of its lobby (lobby_host, lobby_join).
 std::string MakeSampleMultiplayerHostScript();
 std::string MakeSampleMultiplayerJoinScript();
+// A script with its run (its "frames" line) lengthened to the frames given,
+// for the scripts that go on from the lobby.
+std::string LengthenedScript(const std::string& script, int frames);
 
 }  // namespace samplecontent

@@ -104,20 +104,6 @@ const std::vector<SampleString>& GetSamplePauseStrings()
     return kStrings;
 }
 
-namespace {
-
-// The lobby's script with its run lengthened to the frames given.
-std::string Lengthened(const std::string& script, int frames)
-{
-    const size_t at = script.find("\nframes ");
-    if (at == std::string::npos)
-        return script;
-    const size_t end = script.find('\n', at + 1);
-    return script.substr(0, at + 1) + "frames " + std::to_string(frames) + script.substr(end);
-}
-
-}  // namespace
-
 std::string MakeSamplePauseHostScript()
 {
     // Ready once in the lobby; the race's loading screen tapped away; the
@@ -125,7 +111,7 @@ std::string MakeSamplePauseHostScript()
     // passes on its own. The resignation pauses the race, and the other
     // program's through the failed clock synchronisation; resume waits for
     // the joiner (55, its cancel button).
-    return Lengthened(MakeSampleMultiplayerHostScript(), 1900) +
+    return LengthenedScript(MakeSampleMultiplayerHostScript(), 1900) +
            "at 320 tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n"
            "at 700 tap 512 384\n"
            "at 1050 resign\n"
@@ -143,7 +129,7 @@ std::string MakeSamplePauseJoinScript()
     // Ready once in the lobby; the loading screen tapped away; the pause
     // screen the host's pause opens waited for, then resumed well after the
     // host has.
-    return Lengthened(MakeSampleMultiplayerJoinScript(), 1900) +
+    return LengthenedScript(MakeSampleMultiplayerJoinScript(), 1900) +
            "at 420 tap UI_MULTIPLAYER_HOST/UI_BUTTON_MULTIPLAYER/BTN_OK\n"
            "at 700 tap 512 384\n"
            "at 1001 wait screen 42 2\n"

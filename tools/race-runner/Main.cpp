@@ -78,7 +78,7 @@ int Run(const racerunner::RunnerOptions& options, std::ostream& out)
         QX_LOG(qx::log::error) << "race runner: cannot start on " << options.content.c_str() << "\n";
         return racerunner::kExitCannotRun;
     }
-    bool mismatch = false;
+    bool mismatch = false, twoPlayerFailed = false;
     int results = 0, limits = 0, failures = 0;
     if (!options.run.twoPlayer.empty()) {
         // One race against the other runner in place of the events.
@@ -87,6 +87,7 @@ int Run(const racerunner::RunnerOptions& options, std::ostream& out)
         results += summary.outcome == racerunner::RunOutcome::kResult ? 1 : 0;
         limits += summary.outcome == racerunner::RunOutcome::kFrameLimit ? 1 : 0;
         failures += summary.outcome == racerunner::RunOutcome::kLoadFailed ? 1 : 0;
+        twoPlayerFailed = summary.outcome != racerunner::RunOutcome::kResult || !summary.resultExchanged;
     }
     for (const std::string& id : options.run.twoPlayer.empty() ? ids : std::vector<std::string>()) {
         std::vector<std::string> first;
@@ -116,7 +117,13 @@ int Run(const racerunner::RunnerOptions& options, std::ostream& out)
         QX_LOG(qx::log::error) << "race runner: the trace could not be written\n";
         return racerunner::kExitCannotRun;
     }
-    return mismatch ? racerunner::kExitDigestMismatch : racerunner::kExitOk;
+    if (mismatch)
+        return racerunner::kExitDigestMismatch;
+    if (twoPlayerFailed) {
+        QX_LOG(qx::log::error) << "race runner: the two-player race failed\n";
+        return racerunner::kExitTwoPlayerFailed;
+    }
+    return racerunner::kExitOk;
 }
 
 int RunCatching(const racerunner::RunnerOptions& options, std::ostream& out)

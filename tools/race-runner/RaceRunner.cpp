@@ -586,7 +586,7 @@ struct RaceRunner::Impl {
     static constexpr int64_t kResultWaitMs = 20000;
     // The session's result record as this device counted it: the host's
     // and the client's result types (0 won, 1 lost, 3 none).
-    void WriteTwoPlayerResult(bool finished)
+    bool WriteTwoPlayerResult(bool finished)
     {
         const bool exchanged = finished && session->WaitForResult(kResultWaitMs);
         trace.Key("two_player").BeginObject();
@@ -595,6 +595,7 @@ struct RaceRunner::Impl {
         trace.Key("host_result").Int(session->GetHostResultType());
         trace.Key("client_result").Int(session->GetClientResultType());
         trace.EndObject();
+        return exchanged;
     }
     void WriteFailed(RunSummary& summary, const std::string& why)
     {
@@ -1140,7 +1141,7 @@ RunSummary RaceRunner::Impl::Run(const qx::String& eventId)
     }
     trace.EndObject();
     if (session)
-        WriteTwoPlayerResult(outcome == RunOutcome::kResult);
+        summary.resultExchanged = WriteTwoPlayerResult(outcome == RunOutcome::kResult);
     trace.Key("outcome").String(GetOutcomeName(outcome));
     trace.Key("frame_count").Int(frame);
     trace.Key("below_road_frames").Int(summary.belowRoadFrames);

@@ -72,6 +72,8 @@ struct RunSummary {
     // Frames on which a car of the race (enabled, not traffic) was below
     // the road's surface, or over no ground at all, summed over the cars.
     int belowRoadFrames = 0;
+    // A two-player race: the result exchanged, as this device knows it.
+    bool resultExchanged = false;
 };
 
 const char* GetOutcomeName(RunOutcome outcome);

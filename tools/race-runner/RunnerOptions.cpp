@@ -56,7 +56,9 @@ const char* const kUsage =
     "  --help             prints this text\n"
     "Exit status: 0 every event ran (a load failure or a frame limit is in the\n"
     "trace), 2 a bad argument, 3 a digest mismatch between repeats, 4 no\n"
-    "content, GL context or trace file, 5 a run ended by an exception.\n";
+    "content, GL context or trace file, 5 a run ended by an exception, 6 a\n"
+    "two-player race failed (no session, no result, or the result not\n"
+    "exchanged with the other device).\n";
 
 const char* const kEventSuffix = ".prefabs.sb";
 const char* const kEventFolder = "published/event/";

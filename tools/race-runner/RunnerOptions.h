@@ -10,7 +10,7 @@ namespace racerunner {
 
 // Exit statuses. A load failure or a frame limit is a finding of the trace,
 // not of the exit status: only what stops the runner itself (or a replay
-// that differs) is.
+// that differs, or a two-player race that failed) is.
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2;
 // Two runs of one event in this process gave different digests.
@@ -19,6 +19,10 @@ constexpr int kExitDigestMismatch = 3;
 constexpr int kExitCannotRun = 4;
 // A run ended by an exception: the trace stops where it was.
 constexpr int kExitCrashed = 5;
+// A two-player race did not end in a result both devices hold: the session
+// did not start, the race did not reach its result or the result was not
+// exchanged.
+constexpr int kExitTwoPlayerFailed = 6;
 // ParseRunnerCommandLine's answer when the runner goes on to run.
 constexpr int kRunEvents = -1;
 

@@ -39,6 +39,9 @@ constexpr int32_t kProceedDelayMs = 500;
 // Frames between the lobby's resends while its data is incomplete: three
 // seconds, so that the resends never crowd the reliable channel.
 constexpr int kLobbyResendFrames = 90;
+// How long the client keeps the session after it received the result,
+// while the host has not left, wall-clock milliseconds.
+constexpr int64_t kResultLingerMs = 10000;
 
 int64_t WallMicroseconds()
 {
@@ -154,6 +157,28 @@ struct TwoPlayerSession::Impl {
             if (peer.second.inFlight || !peer.second.sendQueue.empty())
                 return false;
         return true;
+    }
+    // The other device is still in the session.
+    bool PeerPresent() const
+    {
+        const mp::BackendInterface* backend = manager->GetBackend();
+        return manager->GetRole() != mp::ConnectionManager::Role::None && !manager->GetConnectedPeers().empty() &&
+               backend && !backend->GetPeerTable().empty();
+    }
+    // The packets of the type this device queued or has in flight.
+    bool HasReliableOfType(int32_t type) const
+    {
+        const mp::BackendInterface* backend = manager->GetBackend();
+        if (!backend)
+            return false;
+        for (const auto& peer : backend->GetPeerTable()) {
+            if (peer.second.inFlight && peer.second.inFlight->GetType() == type)
+                return true;
+            for (const auto& queued : peer.second.sendQueue)
+                if (queued && queued->GetType() == type)
+                    return true;
+        }
+        return false;
     }
     void Drain()
     {
@@ -346,6 +371,20 @@ bool TwoPlayerSession::SetUp()
         QX_LOG(g_RunnerWarn) << "race runner: " << m_Failure.c_str() << "\n";
         return false;
     }
+    // The host's synchronisation can succeed where the joiner's fails (its
+    // last signal lost): both race only once both are synchronised, so a
+    // device never races alone. A device that failed leaves, which ends the
+    // other's wait.
+    bool started = false;
+    s.flow->ReadyUp(
+        [&started](const zmp::ReadyState::ReadyState& state) { started = started || state == zmp::ReadyState::Go; },
+        kProceedDelayMs);
+    if (!s.RunUntil([&] { return started || !s.PeerPresent(); }) || !started) {
+        m_Failure = "the other device did not start the race";
+        QX_LOG(g_RunnerWarn) << "race runner: " << m_Failure.c_str() << "\n";
+        return false;
+    }
+    s.flow->ReadyFinished();
     s.lobby.reset();
     return s.flow->SetState(zmp::ZARNState::Loading);
 }
@@ -390,12 +429,31 @@ bool TwoPlayerSession::WaitForResult(int64_t limitMs)
 {
     Impl& s = *m_Impl;
     const int64_t until = WallMicroseconds() + limitMs * 1000;
-    while (WallMicroseconds() < until) {
-        if (s.flow && s.flow->m_ResultExchanged)
-            return true;
-        s.Frame(kSessionFrameMs);
+    if (s.host) {
+        // Sent is not exchanged: the host counts the result exchanged once
+        // the client has acknowledged it. A few frames first take it from
+        // the manager's queue into the backend, where it stays queued or in
+        // flight until the acknowledgement.
+        for (int i = 0; i < 3; ++i)
+            s.Frame(kSessionFrameMs);
+        while (WallMicroseconds() < until && s.flow && s.flow->m_ResultExchanged && s.PeerPresent()) {
+            if (!s.HasReliableOfType(zmp::ZARNMultiplayer::kResultPacketType))
+                return true;
+            s.Frame(kSessionFrameMs);
+        }
+        return false;
     }
-    return s.flow && s.flow->m_ResultExchanged;
+    while (WallMicroseconds() < until && !(s.flow && s.flow->m_ResultExchanged) && s.PeerPresent())
+        s.Frame(kSessionFrameMs);
+    if (!(s.flow && s.flow->m_ResultExchanged))
+        return false;
+    // Received: the session stays until the host leaves (or a bounded
+    // while), so that a lost acknowledgement is answered again when the
+    // host resends.
+    const int64_t lingerUntil = std::min(until, WallMicroseconds() + kResultLingerMs * 1000);
+    while (WallMicroseconds() < lingerUntil && s.PeerPresent())
+        s.Frame(kSessionFrameMs);
+    return true;
 }
 
 int32_t TwoPlayerSession::GetHostResultType() const

@@ -83,8 +83,11 @@ public:
     // no intro runs headless, so the flow races from the first frame.
     void OnRaceStarted();
 
-    // Once the race is over: frames until the result is exchanged (the host
-    // sent it, the client received it) or the time runs out.
+    // Once the race is over: frames until the result is exchanged (the
+    // client acknowledged the host's result; the client received it, and
+    // then keeps the session until the host leaves, so that its
+    // acknowledgement reaches the host) or the time runs out, or the other
+    // device has left.
     bool WaitForResult(int64_t limitMs);
     // The host's and the client's result types as this device counted them
     // (0 won, 1 lost; 3 none), and whether the result was exchanged.

@@ -5,6 +5,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "multiplayer/data/LogLimiter.h"
 #include "multiplayer/event/BackendEvents.h"
 #include "multiplayer/event/SyncEvent.h"
 #include "qx/Platform.h"
@@ -323,10 +324,22 @@ void BackendInterface::ProcessQueues()
 
 bool BackendInterface::ParseDatagram(const uint8_t* bytes, size_t size, data::Packet& packet)
 {
-    QX_FAIL_COND_V(!bytes || size < data::Packet::kHeaderSize, g_BackendWarn, false,
-                   size << " bytes, no whole header: dropped");
-    QX_FAIL_COND_V(size > data::Packet::kMaxDatagramSize, g_BackendWarn, false,
-                   size << " bytes, over " << data::Packet::kMaxDatagramSize << ": dropped unacknowledged");
+    // Anyone on the network can send these: the lines are limited in rate.
+    static data::LogLimiter limiter;
+    const char* fault = nullptr;
+    if (!bytes || size < data::Packet::kHeaderSize)
+        fault = " bytes, no whole header: dropped";
+    else if (size > data::Packet::kMaxDatagramSize)
+        fault = " bytes, over the datagram size: dropped unacknowledged";
+    else if (std::memcmp(bytes + 12, data::Packet::kMagic, sizeof(data::Packet::kMagic)) != 0)
+        fault = " bytes without the magic number: dropped";
+    if (fault) {
+        uint64_t left = 0;
+        if (limiter.Allow(data::LogLimiter::SteadyNow(), left))
+            QX_LOG(g_BackendWarn) << "BackendInterface: " << size << fault << data::LogLimiter::Suppressed(left)
+                                  << "\n";
+        return false;
+    }
     return packet.Parse(bytes, size);
 }
 

@@ -101,23 +101,24 @@ void Synchroniser::ReceiveSyncData(const data::Packet& packet, const PeerSyncDat
         return;
     if (m_State != kReady && m_State != kSampling)
         return;
-    // A malformed sample is dropped before it can start the sampling, so
-    // that it cannot lift the follower's own deadline.
+    // A malformed sample (its size, or an index the leader never sends) is
+    // dropped before it can start the sampling, so that it cannot lift the
+    // follower's own deadline.
     if (packet.GetPayloadLength() != kSamplePayloadSize)
-        return;
-    m_State = kSampling;
-    if (m_SampleCount >= kMaxSamples)
         return;
     Sample sample;
     const uint8_t* payload = packet.GetPayload();
     std::memcpy(&sample.target, payload + kTargetOffset, sizeof(sample.target));
     std::memcpy(&sample.remaining, payload + kRemainingOffset, sizeof(sample.remaining));
     std::memcpy(&sample.index, payload + kIndexOffset, sizeof(sample.index));
-    // A sample is known by its index: one that arrives late (the link
-    // reorders) still counts, in its place; a second copy of an index, or
-    // an index the leader never sends, does not.
     if (sample.index < 0 || sample.index >= kMaxSamples)
         return;
+    m_State = kSampling;
+    if (m_SampleCount >= kMaxSamples)
+        return;
+    // A sample is known by its index: one that arrives late (the link
+    // reorders) still counts, in its place; a second copy of an index does
+    // not.
     int32_t at = m_SampleCount;
     while (at > 0 && m_Samples[at - 1].index >= sample.index) {
         if (m_Samples[at - 1].index == sample.index)

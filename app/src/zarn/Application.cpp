@@ -83,6 +83,7 @@
 #include "zarn/mainmenu/MainMenuLoaderTask.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/MultiplayerLog.h"
+#include "zarn/multiplayer/PostRaceHelper.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
 #include "zarn/multiplayer/records/Settings.h"
 #include "zarn/multiplayer/car/MultiplayerCarController.h"
@@ -498,8 +499,9 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
     help.m_GetProgression = &QuickRaceProgression;
     zarn::ui::HelpLegalLayoutLayer::RegisterScreen(screens, help);
     // The career results after a career race (44 and 45): what they ask of
-    // the race, the network, the menus and the two-player game, on top of
-    // the statistics' services.
+    // the race, the network, the menus and the two-player game (the flow's
+    // post-race object, which takes the rematch and lobby callbacks and
+    // hands over its dialogs), on top of the statistics' services.
     zarn::ui::CareerStatsLayoutLayer::RegisterResults(screens, [](zarn::ui::CareerStatsLayoutLayer::Services& s) {
         using Services = zarn::ui::CareerStatsLayoutLayer::Services;
         // The race component of the race layer's race, or null.
@@ -605,6 +607,21 @@ void RegisterQuickRaceScreens(zarn::ui::LayoutLayerFactory& screens)
             if (app && app->GetMultiplayer())
                 app->GetMultiplayer()->SetState(static_cast<zarn::multiplayer::ZARNState::ZARNState>(state));
         };
+        zarn::multiplayer::PostRaceHelper* (*const postRace)() = []() -> zarn::multiplayer::PostRaceHelper* {
+            Application* app = QuickRaceApp();
+            return app && app->GetMultiplayer() ? app->GetMultiplayer()->GetPostRaceHelper().get() : nullptr;
+        };
+        s.hasPostRaceHelper = [postRace] { return postRace() != nullptr; };
+        s.setPostRaceCallbacks = [postRace](const boost::function<void()>& rematch,
+                                            const boost::function<void()>& lobby) {
+            if (zarn::multiplayer::PostRaceHelper* helper = postRace())
+                helper->SetCallbacks(rematch, lobby);
+        };
+        s.hasPostRaceDialog = [postRace] { return postRace() && postRace()->ShowNewDialog(); };
+        s.takePostRaceDialog = [postRace] {
+            zarn::multiplayer::PostRaceHelper* helper = postRace();
+            return helper ? helper->GetDialogOptions() : boost::shared_ptr<zarn::ui::DialogOptions>();
+        };
     });
     zarn::ui::CareerLayoutLayer::RegisterScreens(screens, MakeCareerSelectServices());
 }
@@ -654,6 +671,9 @@ void Application::OnCreate()
     // The branches of the race's editors and the menu's own settings.
     for (const wchar_t* branch : kEditorMenus)
         debug::DebugMenu::AddWhitelistItem(branch);
+    // The two-player race's debug switches (the pause, the AI driver, the
+    // car trace two devices' logs are compared by).
+    debug::DebugMenu::AddWhitelistItem(L"Multiplayer/Debug");
     // The menu's screens, for the overlay the frame pushes as it is made.
     debug::DebugMenuLayer::Install();
     M3GApplication::OnCreate();

@@ -305,8 +305,8 @@ public:
     // The same layer as the race rules reach it.
     boost::shared_ptr<zarn::event::IRaceView> GetRaceView() const override;
     const boost::shared_ptr<zarn::multiplayer::ZARNMultiplayer>& GetMultiplayer() const { return m_Multiplayer; }
-    // The race's way to the flow at its end, and to the other player's car
-    // controller (no session link in this build).
+    // The race's way to the flow at its end, and the controller of the other
+    // player's car, which replays the records that arrive over the session.
     void SendTwoPlayerResult(const zarn::multiplayer::HostResult& result) override;
     void SetTwoPlayerState(int state) override;
     boost::shared_ptr<zarn::car::Controller>

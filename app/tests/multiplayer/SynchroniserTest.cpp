@@ -137,6 +137,8 @@ TEST_F(SynchroniserTest, LateSamplesTakeTheirPlaceAndDuplicatesOrMalformedOnesAr
     shortPayload.pop_back();
     const Row rows[] = {
         {shortPayload, 0, Synchroniser::kReady},  // malformed: not even the sampling starts
+        {SampleBytes(5, 100, -1), 0, Synchroniser::kReady},  // no index the leader sends: neither
+        {SampleBytes(5, 100, 15), 0, Synchroniser::kReady},
         {SampleBytes(5, 100, 5), 1, Synchroniser::kSampling},
         {SampleBytes(5, 100, 3), 2, Synchroniser::kSampling},   // index 3 after 5: late, kept
         {SampleBytes(5, 100, 5), 2, Synchroniser::kSampling},   // a second copy of 5
@@ -213,6 +215,26 @@ TEST_F(SynchroniserTest, FollowerWithoutASampleFailsAtItsClock)
     EXPECT_EQ(1u, wire.OfType(22).size());
     sync().ReceiveSyncData(SamplePacket(5, 100, 0), Peer(0), now);
     EXPECT_EQ(0, sync().GetSampleCount()) << "a sample after the failure is ignored";
+}
+
+TEST_F(SynchroniserTest, MalformedSamplesLeaveTheFollowersDeadlineInPlace)
+{
+    // Whatever a waiting follower is sent that no leader sends, its own
+    // deadline still fails it at its clock.
+    auto shortPayload = SampleBytes(5, 100, 0);
+    shortPayload.pop_back();
+    const std::vector<uint8_t> payloads[] = {shortPayload, SampleBytes(5, 100, -1), SampleBytes(5, 100, 15),
+                                             SampleBytes(5, 100, 0x7FFFFFFF)};
+    for (const std::vector<uint8_t>& payload : payloads) {
+        sync().Ready(9, now + 100);
+        multiplayer::data::Packet packet(0x00, 19, 0, 0, payload.data(), payload.size());
+        sync().ReceiveSyncData(packet, Peer(0), now);
+        EXPECT_EQ(Synchroniser::kReady, sync().GetState()) << payload.size() << " bytes";
+        EXPECT_EQ(0, sync().GetSampleCount());
+        now += 101;
+        sync().Update(now);
+        EXPECT_EQ(Synchroniser::kFailed, sync().GetState()) << payload.size() << " bytes";
+    }
 }
 
 TEST_F(SynchroniserTest, CalculateWithTooFewSamplesFails)

@@ -1,7 +1,9 @@
 #include "multiplayer/wifi/DiscoveryMessage.h"
 
 #include <cstring>
+#include <sstream>
 
+#include "multiplayer/data/LogLimiter.h"
 #include "multiplayer/wifi/WifiLog.h"
 
 namespace multiplayer {
@@ -10,6 +12,36 @@ namespace wifi {
 namespace {
 
 const uint8_t kMagic[4] = {'Q', 'X', 'S', 'D'};
+
+// One line about a dropped message, written only when the limiter lets it
+// through: anyone on the network can send them.
+class DroppedWarning {
+public:
+    DroppedWarning() : m_Write(Limiter().Allow(data::LogLimiter::SteadyNow(), m_Left)) {}
+    ~DroppedWarning()
+    {
+        if (m_Write)
+            QX_LOG(g_LogWarn) << "DiscoveryMessage: " << m_Text.str() << data::LogLimiter::Suppressed(m_Left) << "\n";
+    }
+    template <typename T>
+    DroppedWarning& operator<<(const T& value)
+    {
+        if (m_Write)
+            m_Text << value;
+        return *this;
+    }
+
+private:
+    static data::LogLimiter& Limiter()
+    {
+        static data::LogLimiter limiter;
+        return limiter;
+    }
+
+    uint64_t m_Left = 0;
+    bool m_Write;
+    std::ostringstream m_Text;
+};
 
 bool IsPrintableAscii(const std::string& text)
 {
@@ -162,11 +194,11 @@ std::vector<uint8_t> DiscoveryMessage::Write() const
 bool DiscoveryMessage::Parse(const uint8_t* bytes, size_t size, DiscoveryMessage& out)
 {
     if (!bytes || size < kFixedSize + 3 || std::memcmp(bytes, kMagic, 4) != 0) {
-        QX_LOG(g_LogWarn) << "DiscoveryMessage: dropped " << size << " bytes that are no discovery message\n";
+        DroppedWarning() << "dropped " << size << " bytes that are no discovery message";
         return false;
     }
     if (bytes[4] != kVersion) {
-        QX_LOG(g_LogWarn) << "DiscoveryMessage: dropped a message of version " << int(bytes[4]) << "\n";
+        DroppedWarning() << "dropped a message of version " << int(bytes[4]);
         return false;
     }
     DiscoveryMessage message;
@@ -179,12 +211,11 @@ bool DiscoveryMessage::Parse(const uint8_t* bytes, size_t size, DiscoveryMessage
     size_t at = kFixedSize;
     if (!TakeText(bytes, size, at, message.serviceType) || !TakeText(bytes, size, at, message.domain) ||
         !TakeText(bytes, size, at, message.instance) || at != size) {
-        QX_LOG(g_LogWarn) << "DiscoveryMessage: dropped a message whose lengths do not match its " << size
-                          << " bytes\n";
+        DroppedWarning() << "dropped a message whose lengths do not match its " << size << " bytes";
         return false;
     }
     if (!message.IsValid()) {
-        QX_LOG(g_LogWarn) << "DiscoveryMessage: dropped a malformed message (kind " << int(bytes[5]) << ")\n";
+        DroppedWarning() << "dropped a malformed message (kind " << int(bytes[5]) << ")";
         return false;
     }
     out = message;

@@ -53,10 +53,15 @@ bool LanDiscovery::InternalOpenPorts()
     const UdpPort::Handler handler = [this](const uint8_t* data, size_t size, const SocketAddress& from) {
         InternalReceive(data, size, from);
     };
+    // Both ports stay on the chosen interface: the listener hears only the
+    // broadcasts of its network, the direct port only what is sent to the
+    // interface's own address.
     UdpPort::Options listen;
+    listen.address = m_Broadcast.address;
     listen.port = static_cast<uint16_t>(m_Options.discoveryPort);
     listen.reuseAddress = true;
     UdpPort::Options direct;
+    direct.address = m_LocalAddress.address;
     direct.broadcast = true;
     if (!m_Listen.Open(listen, m_Options.poster, handler) || !m_Direct.Open(direct, m_Options.poster, handler)) {
         InternalClosePorts();

@@ -132,6 +132,10 @@ public:
     size_t GetListedCount() const { return m_Listed.size(); }
     // The port answers to a query come to, 0 while closed.
     uint16_t GetOwnPort() const { return m_Direct.GetPort(); }
+    // What the two ports are bound to (the interface's broadcast address
+    // and its own address), as the system reads them back.
+    const SocketAddress& GetListenAddress() const { return m_Listen.GetBoundAddress(); }
+    const SocketAddress& GetDirectAddress() const { return m_Direct.GetBoundAddress(); }
 
 private:
     struct Listed {

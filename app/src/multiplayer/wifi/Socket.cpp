@@ -32,7 +32,15 @@ bool Socket::Open(const MainThreadPoster& poster)
 {
     if (IsOpen())
         return true;
+    // Only the interface the player chose carries the session: a socket on
+    // every address would let another network reach a loopback game.
+    if (m_LocalAddress.address == 0) {
+        QX_LOG(g_LogWarn) << "Socket: the interface \"" << m_InterfaceName
+                          << "\" has no IPv4 address; no session socket\n";
+        return false;
+    }
     UdpPort::Options options;
+    options.address = m_LocalAddress.address;
     options.port = 0;
     options.reuseAddress = true;
     return m_Port.Open(options, poster,

@@ -1,6 +1,8 @@
 #pragma once
 // The Wi-Fi backend's one UDP endpoint: an IPv4 datagram socket bound to a
-// port the system chooses, on every local address, whose datagrams reach
+// port the system chooses, on the address of the interface the session
+// plays on (127.0.0.1 on "lo"; nothing sent to another of the machine's
+// addresses reaches it), whose datagrams reach
 // the main thread one whole datagram a call (UdpPort). It also finds the
 // address of the interface the session plays on (the machine setting
 // net_interface, "lo" unless set), which the backend advertises as the
@@ -34,9 +36,10 @@ public:
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
-    // Binds and starts receiving; the received datagrams go to the receive
-    // handler on the main thread through the poster. Nothing when already
-    // open (true). False, with a log line, when the socket cannot be bound.
+    // Binds to the interface's address and starts receiving; the received
+    // datagrams go to the receive handler on the main thread through the
+    // poster. Nothing when already open (true). False, with a log line,
+    // when the interface has no IPv4 address or the socket cannot be bound.
     bool Open(const MainThreadPoster& poster);
     void Close();
     bool IsOpen() const { return m_Port.IsOpen(); }
@@ -45,6 +48,8 @@ public:
     // The interface's address with the bound port (port 0 while closed).
     SocketAddress GetLocalAddress() const;
     const std::string& GetInterfaceName() const { return m_InterfaceName; }
+    // The address and port the system reports the socket bound to.
+    const SocketAddress& GetBoundAddress() const { return m_Port.GetBoundAddress(); }
 
     // The packed datagram to the address: 0 or the system's error number.
     int SendData(const SocketAddress& to, const data::Packet& packet);

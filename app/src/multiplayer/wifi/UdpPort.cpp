@@ -131,9 +131,10 @@ bool UdpPort::Open(const Options& options, const MainThreadPoster& poster, const
     std::memset(&bind_address, 0, sizeof(bind_address));
     bind_address.sin_family = AF_INET;
     bind_address.sin_port = htons(options.port);
-    bind_address.sin_addr.s_addr = htonl(INADDR_ANY);
+    bind_address.sin_addr.s_addr = htonl(options.address);
     if (bind(descriptor, reinterpret_cast<sockaddr*>(&bind_address), sizeof(bind_address)) != 0) {
-        QX_LOG(g_LogWarn) << "UdpPort: cannot bind port " << options.port << " (" << std::strerror(errno) << ")\n";
+        QX_LOG(g_LogWarn) << "UdpPort: cannot bind " << ToText(SocketAddress(options.address, options.port)) << " ("
+                          << std::strerror(errno) << ")\n";
         close(descriptor);
         return false;
     }
@@ -161,6 +162,7 @@ bool UdpPort::Open(const Options& options, const MainThreadPoster& poster, const
     m_WakeRead = wake[0];
     m_WakeWrite = wake[1];
     m_Port = ntohs(bound.sin_port);
+    m_Bound = SocketAddress(ntohl(bound.sin_addr.s_addr), m_Port);
     m_Shared = shared;
     m_Thread = std::move(thread);
     return true;
@@ -185,6 +187,7 @@ void UdpPort::Close()
     close(m_WakeWrite);
     m_Descriptor = m_WakeRead = m_WakeWrite = -1;
     m_Port = 0;
+    m_Bound = SocketAddress();
     m_Shared.reset();
 }
 

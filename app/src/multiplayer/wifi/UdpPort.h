@@ -42,6 +42,10 @@ public:
     typedef boost::function<void(const uint8_t* data, size_t size, const SocketAddress& from)> Handler;
 
     struct Options {
+        // The local address bound to, host order: the address of the
+        // interface the session plays on (or its broadcast address, for a
+        // port that hears broadcasts only); 0, every local address.
+        uint32_t address = 0;
         uint16_t port = 0;         // 0: the system chooses
         bool reuseAddress = true;  // SO_REUSEADDR, so several ports may share a discovery port
         bool broadcast = false;    // SO_BROADCAST, for sending to a broadcast address
@@ -52,7 +56,7 @@ public:
     UdpPort(const UdpPort&) = delete;
     UdpPort& operator=(const UdpPort&) = delete;
 
-    // Binds to every local address on the port and starts the receive
+    // Binds to the options' address and port and starts the receive
     // thread. False, with a log line, when the socket cannot be made or
     // bound or the thread cannot start (the port then stays closed), or
     // when poster or handler is empty. Nothing when already open (true).
@@ -61,6 +65,9 @@ public:
     bool IsOpen() const { return m_Descriptor >= 0; }
     // The bound port (host order), 0 while closed.
     uint16_t GetPort() const { return m_Port; }
+    // The address and port the socket is bound to, as the system reads
+    // them back; the any-address while closed.
+    const SocketAddress& GetBoundAddress() const { return m_Bound; }
     // One datagram: 0, or the system's error number (EBADF while closed,
     // EMSGSIZE for more than kMaxDatagram bytes).
     int SendTo(const SocketAddress& to, const uint8_t* data, size_t size);
@@ -73,6 +80,7 @@ private:
     int m_WakeRead = -1;
     int m_WakeWrite = -1;
     uint16_t m_Port = 0;
+    SocketAddress m_Bound;
     boost::shared_ptr<Shared> m_Shared;
     std::unique_ptr<ReceiveThread> m_Thread;
 };

@@ -11,6 +11,7 @@
 #include "microedition/m3g/Texture2D.h"
 #include "microedition/m3g/World.h"
 #include "microedition/m3g/renderer/Renderer.h"
+#include "multiplayer/ConnectionManager.h"
 #include "qx/EngineEvents.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
@@ -125,6 +126,11 @@ void ApplicationResetAchievements()
         achievements->Reset();
 }
 
+int ApplicationConnectionType()
+{
+    return static_cast<int>(::multiplayer::ConnectionManager::GetSharedConnectionManager()->GetConnectionType());
+}
+
 void ApplicationFlushUploadTextureQueue(const boost::intrusive_ptr<::m3g::Renderer>& renderer)
 {
     App::GetApplication()->FlushUploadTextureQueue(renderer);
@@ -198,6 +204,7 @@ RaceLayer::Services RaceLayer::GetApplicationServices()
     services.m_GetTwoPlayerState = &ApplicationTwoPlayerState;
     services.m_SetTwoPlayerState = &SetApplicationTwoPlayerState;
     services.m_UpdateTwoPlayer = &UpdateApplicationTwoPlayer;
+    services.m_GetConnectionType = &ApplicationConnectionType;
     services.m_UpdateAchievements = &ApplicationUpdateAchievements;
     services.m_ResetAchievements = &ApplicationResetAchievements;
     services.m_FlushUploadTextureQueue = &ApplicationFlushUploadTextureQueue;
@@ -559,6 +566,12 @@ IRaceUsageSource::PlayerSide RaceLayer::GetPlayerSide() const
 int RaceLayer::GetConnectionType() const
 {
     return m_Services.m_GetConnectionType ? m_Services.m_GetConnectionType() : 0;
+}
+
+bool RaceLayer::IsInRaceState() const
+{
+    const boost::shared_ptr<IRaceComponent>& race = GetRaceComponent();
+    return race && race->IsInRaceState();
 }
 
 bool RaceLayer::HasMultiplayerSession() const

@@ -41,6 +41,7 @@
 #include "qx/OrvoSTL.h"
 #include "qx/componentsold/ComponentPtr.h"
 #include "vectormath/Vectormath.h"
+#include "zarn/car/simulation/IMultiplayerRace.h"
 #include "zarn/event/race/IRaceView.h"
 #include "zarn/event/race/RaceWorld.h"
 #include "zarn/layers/RaceUsageRecords.h"
@@ -67,7 +68,10 @@ class IDriverActions;
 class IRaceComponent;
 class SFXQuadLayer;
 
-class RaceLayer : public qx::Layer, public IRaceUsageSource, public event::IRaceView {
+class RaceLayer : public qx::Layer,
+                  public IRaceUsageSource,
+                  public event::IRaceView,
+                  public car::IMultiplayerRace {
 public:
     // The career results screen, pushed when the race is complete.
     static constexpr int kCareerResultsScreen = ui::kCareerResultsScreen;
@@ -243,6 +247,13 @@ public:
     void SetRaceTime(int32_t milliseconds) override { m_RaceWorld->SetRaceTime(milliseconds); }
     int GetConnectionType() const override;
     bool HasMultiplayerSession() const override;
+
+    // car::IMultiplayerRace: the other player's car records are stamped
+    // and aged with this race's clock; a drifted clock fails the race only
+    // in the race component's in-race state.
+    int32_t GetRaceClock() const override { return GetRaceTime(); }
+    void SetRaceClock(int32_t milliseconds) override { SetRaceTime(milliseconds); }
+    bool IsInRaceState() const override;
 
 private:
     // The world's services from this layer's, and the sound listener and

@@ -52,6 +52,7 @@ void Settings::AddToDebugMenu()
     DebugMenu::Add(kHostUpdateFrequency.path, &hostUpdateFrequency, kHostUpdateFrequency.min, kHostUpdateFrequency.max);
     DebugMenu::Add(kAllowedSyncTime.path, &allowedSyncTime, kAllowedSyncTime.min, kAllowedSyncTime.max);
     DebugMenu::Add(qx::String(L"Multiplayer/Debug/Use AI driver"), &useAIDriver);
+    DebugMenu::Add(qx::String(L"Multiplayer/Debug/Trace car positions"), &traceCarPositions);
     DebugMenu::Add(qx::String(L"Multiplayer/Debug/Pause"), boost::function<void()>(&FailSlotSynchronisation));
     ::multiplayer::ConnectionManager::GetConnectionManager().GetSettings().AddToDebugMenu(&ApplySlotSettings);
     Load();

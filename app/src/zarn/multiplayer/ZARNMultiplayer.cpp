@@ -248,17 +248,21 @@ void ZARNMultiplayer::Pause()
 
 void ZARNMultiplayer::SetAvailableConnectionType()
 {
+    SetAvailableConnectionType(*ConnectionOrSlot(m_Services.m_Connection));
+}
+
+void ZARNMultiplayer::SetAvailableConnectionType(::multiplayer::IConnectionManager& connection)
+{
     using ::multiplayer::IConnectionManager;
-    const boost::shared_ptr<IConnectionManager> connection = ConnectionOrSlot(m_Services.m_Connection);
-    if (connection->GetRole() != IConnectionManager::Role::None)
+    if (connection.GetRole() != IConnectionManager::Role::None)
         return;
-    connection->SetConnectionType(IConnectionManager::ConnectionType::WiFi);
-    if (connection->TestConnectionType())
+    connection.SetConnectionType(IConnectionManager::ConnectionType::WiFi);
+    if (connection.TestConnectionType())
         return;
-    connection->SetConnectionType(IConnectionManager::ConnectionType::Bluetooth);
-    if (connection->TestConnectionType())
+    connection.SetConnectionType(IConnectionManager::ConnectionType::Bluetooth);
+    if (connection.TestConnectionType())
         return;
-    connection->SetConnectionType(IConnectionManager::ConnectionType::None);
+    connection.SetConnectionType(IConnectionManager::ConnectionType::None);
 }
 
 bool ZARNMultiplayer::ReadyUp(const boost::function<void(const ReadyState::ReadyState&)>& callback,

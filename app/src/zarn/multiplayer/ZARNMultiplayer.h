@@ -24,8 +24,9 @@
 // listener shared with the screens, whose callbacks the flow clears on its
 // way to Loading, Restarting, ReturningToLobby and None and points at Pause
 // while Racing. A callback the flow installed does nothing once the flow is
-// gone, however long the listener lives on with the screens. The post-race
-// helper is not part of this build.
+// gone, however long the listener lives on with the screens. On entering
+// Finished the flow makes the post-race helper, which the career results
+// screen gives its rematch and lobby callbacks and whose dialogs it shows.
 //
 // Threads: game thread only. The application's suspend runs while the game
 // thread is parked, so it is the only thread then.
@@ -135,6 +136,9 @@ public:
     // Only while the session's role is None: Wi-Fi, else Bluetooth when
     // Wi-Fi cannot be used, else none.
     void SetAvailableConnectionType();
+    // The same choice on the given session, for the screen that shows the
+    // link before any flow exists.
+    static void SetAvailableConnectionType(::multiplayer::IConnectionManager& connection);
 
     // A ready exchange with the callback and the proceed delay (ms); refused
     // (false) while the present one is WaitingForPeer or AllReady.

@@ -89,15 +89,9 @@ void MultiplayerLayoutLayer::SetConnectionTypeString()
         }
         return;
     }
-    // The flow's choice (ZARNMultiplayer::SetAvailableConnectionType),
-    // made here without a flow: Wi-Fi, else Bluetooth, else none.
-    using ConnectionType = ::multiplayer::IConnectionManager::ConnectionType;
-    manager.SetConnectionType(ConnectionType::WiFi);
-    if (!manager.TestConnectionType()) {
-        manager.SetConnectionType(ConnectionType::Bluetooth);
-        if (!manager.TestConnectionType())
-            manager.SetConnectionType(ConnectionType::None);
-    }
+    // The flow's choice, made here before any flow exists: Wi-Fi, else
+    // Bluetooth, else none.
+    multiplayer::ZARNMultiplayer::SetAvailableConnectionType(manager);
     const int32_t type = static_cast<int32_t>(manager.GetConnectionType());
     if (type == m_ShownConnectionType)
         return;

@@ -25,11 +25,16 @@ inline int FreeUdpPort()
     return ntohs(a.sin_port);
 }
 
-// One datagram from a throw-away socket to 127.0.0.1:port; the sending
-// port, or -1.
-inline int SendFromNewPort(int port, const std::vector<uint8_t>& bytes)
+// The loopback's broadcast address, where the discovery port hears.
+constexpr uint32_t kLoopbackBroadcast = 0x7FFFFFFFu;
+
+// One datagram from a throw-away socket on 127.0.0.1 to the address
+// (127.0.0.1 unless given) and port; the sending port, or -1.
+inline int SendFromNewPort(int port, const std::vector<uint8_t>& bytes, uint32_t address = INADDR_LOOPBACK)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
     sockaddr_in from = {};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -39,7 +44,7 @@ inline int SendFromNewPort(int port, const std::vector<uint8_t>& bytes)
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_addr.s_addr = htonl(address);
     const ssize_t sent = sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     close(fd);
     return sent < 0 ? -1 : ntohs(from.sin_port);

@@ -1,5 +1,10 @@
 #include "multiplayer/wifi/LanDiscovery.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,6 +130,32 @@ TEST_F(LanDiscoveryTest, TheServiceTypeCarriesTheGameId)
     EXPECT_EQ(a.GetServiceType(), "_QXGame-wifi._udp.");
     LanDiscovery b(owner, false, L"Other", Options("x"));
     EXPECT_EQ(b.GetServiceType(), "_Other-wifi._udp.");
+}
+
+TEST_F(LanDiscoveryTest, BothPortsStayOnTheInterfaceAndAQueryToAnotherAddressIsNotAnswered)
+{
+    RecordingOwner hostOwner(40011);
+    std::unique_ptr<LanDiscovery> host = Host(hostOwner, "Attic");
+    ASSERT_TRUE(host->IsPublishing());
+    EXPECT_EQ(host->GetListenAddress(), SocketAddress(0x7FFFFFFFu, static_cast<uint16_t>(m_DiscoveryPort)));
+    EXPECT_EQ(host->GetDirectAddress(), SocketAddress(0x7F000001u, host->GetOwnPort()));
+    Advance(500, {host.get()});
+    ASSERT_TRUE(host->IsAnnounced());
+
+    // A query from a port of its own, to the given address: whether the
+    // host answers it there.
+    multiplayer::wifi::DiscoveryMessage query;
+    query.serviceType = host->GetServiceType();
+    query.domain = LanDiscovery::kDomain;
+    const std::vector<uint8_t> bytes = query.Write();
+    ASSERT_FALSE(bytes.empty());
+    const auto answered = [&](uint32_t address) {
+        wifitest::RawPeer asker;
+        asker.SendTo(m_DiscoveryPort, bytes, address);
+        return !asker.Collect(m_Pump, 200).empty();
+    };
+    EXPECT_FALSE(answered(0x7F000002u)) << "another address of the machine";
+    EXPECT_TRUE(answered(0x7FFFFFFFu)) << "the interface's broadcast address";
 }
 
 TEST_F(LanDiscoveryTest, ABrowserFindsAHostAtItsAddressAndSessionPortAndLosesItAfterGoodbye)
@@ -276,7 +307,7 @@ TEST_F(LanDiscoveryTest, ABrowserListsAtMost32AndDropsMalformedMessages)
         m.instance = "host " + std::to_string(i);
         m.port = static_cast<uint16_t>(41000 + i);
         m.ttl = 1000;
-        ASSERT_GT(wifitest::SendFromNewPort(m_DiscoveryPort, m.Write()), 0);
+        ASSERT_GT(wifitest::SendFromNewPort(m_DiscoveryPort, m.Write(), wifitest::kLoopbackBroadcast), 0);
     }
     for (int i = 0; i < 200; ++i) {
         std::vector<uint8_t> junk(static_cast<size_t>(i % 40));
@@ -284,7 +315,7 @@ TEST_F(LanDiscoveryTest, ABrowserListsAtMost32AndDropsMalformedMessages)
             junk[j] = static_cast<uint8_t>(i * 31 + j * 17);
         if (i % 2 && junk.size() >= 4)
             junk[0] = 'Q', junk[1] = 'X', junk[2] = 'S', junk[3] = 'D';
-        wifitest::SendFromNewPort(m_DiscoveryPort, junk);
+        wifitest::SendFromNewPort(m_DiscoveryPort, junk, wifitest::kLoopbackBroadcast);
     }
     ASSERT_TRUE(m_Pump.Until([&] { return browserOwner.found.size() == 32; }, 2000));
     m_Pump.For(100);
@@ -306,8 +337,8 @@ TEST_F(LanDiscoveryTest, AQuerierIsAnsweredAtMostOnceInAShortTime)
     query.domain = "local";
     wifitest::RawPeer asker, other;
     for (int i = 0; i < 5; ++i)
-        asker.SendTo(m_DiscoveryPort, query.Write());
-    other.SendTo(m_DiscoveryPort, query.Write());
+        asker.SendTo(m_DiscoveryPort, query.Write(), wifitest::kLoopbackBroadcast);
+    other.SendTo(m_DiscoveryPort, query.Write(), wifitest::kLoopbackBroadcast);
     const auto toAsker = asker.Collect(m_Pump, 100);
     const auto toOther = other.Collect(m_Pump, 10);
     ASSERT_EQ(toAsker.size(), 1u);
@@ -319,6 +350,6 @@ TEST_F(LanDiscoveryTest, AQuerierIsAnsweredAtMostOnceInAShortTime)
     EXPECT_EQ(answer.port, 40012);
     // Later on (the clock moved on), the querier is answered again.
     m_Now += LanDiscovery::kQueryAnswerInterval;
-    asker.SendTo(m_DiscoveryPort, query.Write());
+    asker.SendTo(m_DiscoveryPort, query.Write(), wifitest::kLoopbackBroadcast);
     EXPECT_EQ(asker.Collect(m_Pump, 100).size(), 1u);
 }

@@ -74,6 +74,44 @@ TEST(WifiSocketTest, AnInterfaceWithoutIPv4LeavesTheAnyAddress)
     EXPECT_EQ(broadcast, SocketAddress(0x7FFFFFFFu, 0));
 }
 
+TEST(WifiSocketTest, TheSocketIsBoundToItsInterfacesAddressAlone)
+{
+    // On "lo" the socket holds 127.0.0.1 only: a datagram to another of the
+    // machine's addresses (here 127.0.0.2, another loopback one) finds no
+    // socket, one to 127.0.0.1 arrives.
+    wifitest::MainThreadPump pump;
+    Socket socket("lo");
+    std::vector<Received> got;
+    socket.SetReceiveHandler([&](const uint8_t* data, size_t size, const std::string& from) {
+        got.push_back({std::vector<uint8_t>(data, data + size), from});
+    });
+    ASSERT_TRUE(socket.Open(pump.Poster()));
+    EXPECT_EQ(socket.GetBoundAddress(), SocketAddress(0x7F000001u, static_cast<uint16_t>(socket.GetPort())));
+    const auto sendTo = [](uint32_t address, int port, uint8_t byte) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(address);
+        const ssize_t sent = sendto(fd, &byte, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+        close(fd);
+        return sent == 1;
+    };
+    ASSERT_TRUE(sendTo(0x7F000002u, socket.GetPort(), 2));
+    ASSERT_TRUE(sendTo(0x7F000001u, socket.GetPort(), 1));
+    ASSERT_TRUE(pump.Until([&] { return !got.empty(); }));
+    pump.For(50);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, std::vector<uint8_t>{1});
+    socket.Close();
+    EXPECT_EQ(socket.GetBoundAddress(), SocketAddress());
+
+    // No interface, no socket: it never falls back to every address.
+    Socket nowhere("qx-none0");
+    EXPECT_FALSE(nowhere.Open(pump.Poster()));
+    EXPECT_FALSE(nowhere.IsOpen());
+}
+
 TEST(WifiSocketTest, DatagramsArriveWholeWithTheirSenderOnTheMainThread)
 {
     wifitest::MainThreadPump pump;

@@ -114,6 +114,8 @@ public:
     explicit RawPeer(uint32_t address = INADDR_LOOPBACK) : m_Address(address)
     {
         m_Fd = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        setsockopt(m_Fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
         sockaddr_in a = {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(address);
@@ -134,12 +136,13 @@ public:
                                        std::to_string(m_Address & 255) + ":" + std::to_string(m_Port));
     }
 
-    void SendTo(int port, const std::vector<uint8_t>& bytes)
+    // To the address (127.0.0.1 unless given) and port.
+    void SendTo(int port, const std::vector<uint8_t>& bytes, uint32_t address = INADDR_LOOPBACK)
     {
         sockaddr_in to = {};
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<uint16_t>(port));
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_addr.s_addr = htonl(address);
         sendto(m_Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     }
 

@@ -106,6 +106,26 @@ TEST_F(MultiplayerCarControllerTest, RecordDueNowIsAppliedWithoutReplayAndBlende
     EXPECT_NEAR(-10.0f, rig.RemoteBody().GetLinearVelocity().getZ(), 1e-4f);
 }
 
+TEST_F(MultiplayerCarControllerTest, ACarPutInPlaceWhileActiveIsTheOneReplayed)
+{
+    // The race mode may swap the car under an active controller: the
+    // records drive the new car from then on, and the old one is left.
+    const cartest::ActorPtr swapped = rig.LocalActor();
+    const Vector3 oldBefore = rig.RemotePosition();
+    const Vector3 newBefore = cartest::On<zarn::physics::RigidBodyComponent>(swapped)->GetWorldTransform().getTranslation();
+    rig.controller->SetVehicle(swapped);
+    ASSERT_TRUE(rig.controller->GetSimulator());
+    rig.Send(CarStateRecordBuilder()
+                 .TimeStamp(rig.race->clock)
+                 .Position(newBefore.getX(), newBefore.getY(), newBefore.getZ() - 4.0f)
+                 .GravityForce(0.0f, -12000.0f, 0.0f)
+                 .Gears(2, 2)
+                 .Bytes());
+    ExpectNear(newBefore + Vector3(0.0f, 0.0f, -2.0f),
+               cartest::On<zarn::physics::RigidBodyComponent>(swapped)->GetWorldTransform().getTranslation(), 1e-3f);
+    ExpectNear(oldBefore, rig.RemotePosition(), 1e-4f);
+}
+
 TEST_F(MultiplayerCarControllerTest, RecordFromTheFutureWaitsForTheFirstStepThatReachesIt)
 {
     WatchSteps();

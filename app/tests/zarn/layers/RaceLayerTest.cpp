@@ -14,6 +14,7 @@
 #include "RaceFakes.h"
 #include "microedition/m3g/Camera.h"
 #include "microedition/m3g/World.h"
+#include "multiplayer/ConnectionManager.h"
 #include "qx/Event.h"
 #include "qx/LayerStack.h"
 #include "qx/Orientation.h"
@@ -446,6 +447,42 @@ TEST_F(RaceLayerTest, TheFixedStepSlowsOutsideTwoPlayerAndCountsTheRaceTime)
         const std::vector<int32_t> achievementSteps = c.achievements ? std::vector<int32_t>{33, 33} : std::vector<int32_t>();
         EXPECT_EQ(m_Calls.achievementSteps, achievementSteps) << c.name;
     }
+}
+
+TEST_F(RaceLayerTest, TheOtherPlayersCarIsAgedByThisRacesClock)
+{
+    // What the remote car's controller reads of the race it runs in.
+    StartRace();
+    m_TwoPlayer = true;
+    const car::IMultiplayerRace& race = *m_Layer;
+    m_Layer->OnFixedUpdate(qx::Timestep(33));
+    m_Layer->OnFixedUpdate(qx::Timestep(33));
+    EXPECT_EQ(race.GetRaceClock(), 66);
+    EXPECT_EQ(race.GetRaceClock(), m_Layer->GetRaceTime());
+    // The clock's skip moves the race's own time on.
+    m_Layer->SetRaceClock(208);
+    EXPECT_EQ(m_Layer->GetRaceTime(), 208);
+    m_Layer->OnFixedUpdate(qx::Timestep(33));
+    EXPECT_EQ(race.GetRaceClock(), 241);
+    for (const bool inRace : {true, false}) {
+        m_Race->inRace = inRace;
+        EXPECT_EQ(race.IsInRaceState(), inRace);
+    }
+}
+
+TEST(RaceLayerServicesTest, TheUsageRecordsLinkIsTheSessionsConnectionType)
+{
+    // Read from the session each time it is asked: 1 Wi-Fi, 2 Bluetooth.
+    using Type = ::multiplayer::IConnectionManager::ConnectionType;
+    const RaceLayer::Services services = RaceLayer::GetApplicationServices();
+    ASSERT_TRUE(services.m_GetConnectionType);
+    ::multiplayer::ConnectionManager& manager = ::multiplayer::ConnectionManager::GetConnectionManager();
+    const Type before = manager.GetConnectionType();
+    for (const auto& c : {std::make_pair(Type::WiFi, 1), std::make_pair(Type::Bluetooth, 2), std::make_pair(Type::None, 0)}) {
+        manager.SetConnectionType(c.first);
+        EXPECT_EQ(services.m_GetConnectionType(), c.second);
+    }
+    manager.SetConnectionType(before);
 }
 
 TEST_F(RaceLayerTest, ThePhysicsStepRunsTheFixedUpdateInsideTheFrame)

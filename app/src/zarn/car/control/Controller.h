@@ -55,6 +55,9 @@ public:
     // Copies the six inputs into the two-player record.
     virtual void PrepareUpdate(multiplayer::InputState& state);
     virtual void SetTarget(const boost::shared_ptr<RaycastDriver>& target);
+    // True for the controller that replays the other player's car in a
+    // two-player race: the car it drives is a remote copy.
+    virtual bool IsRemoteCarController() const { return false; }
 
     // Fixed step: nothing when the vehicle is gone or vehicle or track is
     // missing; else the gadget update (active only) and OnUpdate (always).

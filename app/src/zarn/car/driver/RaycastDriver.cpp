@@ -189,6 +189,11 @@ void RaycastDriver::InternalTakeCar()
     m_Bonnet = m_Actor->FindChild(L"Bonnet");
 }
 
+void RaycastDriver::OnSetController()
+{
+    m_Remote = GetController() && GetController()->IsRemoteCarController();
+}
+
 void RaycastDriver::OnSetTrackComponent()
 {
     if (m_TrackPosition)

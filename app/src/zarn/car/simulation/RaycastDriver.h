@@ -239,6 +239,8 @@ protected:
     void OnUpdateSounds(const qx::Timestep& step) override;
     void OnSetVehicle() override;
     void OnSetTrackComponent() override;
+    // The car is remote while the other player's records drive it.
+    void OnSetController() override;
 
 private:
     void InternalTakeCar();

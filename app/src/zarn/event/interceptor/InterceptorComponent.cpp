@@ -63,9 +63,11 @@ InterceptorComponent::ChaseServices InterceptorComponent::GetApplicationChaseSer
 {
     ChaseServices services;
     services.m_PlaySound = &PlayApplicationSound;
+    // Never in a two-player race: the race type loads (and makes its
+    // tutorial's cars and states) before the loader marks it two-player.
     services.m_IsTutorialPending = [host]() {
         IRaceHost* race = HostOf(host);
-        return race && race->GetOptions() && race->GetOptions()->m_RunTutorial;
+        return race && race->GetOptions() && race->GetOptions()->m_RunTutorial && !race->HasTwoPlayerSession();
     };
     services.m_GetCareer = [host]() {
         IRaceHost* race = HostOf(host);

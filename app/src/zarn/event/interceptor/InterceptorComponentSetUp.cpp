@@ -259,7 +259,10 @@ void InterceptorComponent::OnStartRace()
 void InterceptorComponent::OnIntroComplete()
 {
     RaceComponent::OnIntroComplete();
-    if (m_TutorialState)
+    // The tutorial's states are made while the race type loads, before the
+    // loader marks the race two-player: a two-player race never plays them
+    // (they would switch the other player's car off).
+    if (m_TutorialState && !IsMultiplayer())
         GoToTutorialState();
     else
         GoToInRaceState();

@@ -28,6 +28,8 @@
 #include "zarn/car/loading/CarLoader.h"
 #include "zarn/car/simulation/IDriverRace.h"
 #include "zarn/car/simulation/RaycastCarComponent.h"
+#include "zarn/car/damage/IDriverHealth.h"
+#include "zarn/car/damage/IMultiplayerHealth.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/car/sound/CarSoundComponent.h"
 #include "zarn/debug/CameraControllerManagerEditor.h"
@@ -48,10 +50,12 @@
 #include "zarn/gamedata/ProgressionManager.h"
 #include "zarn/gamedata/TierDescriptionComponent.h"
 #include "zarn/layers/DeviceInputLayer.h"
+#include "zarn/layers/RaceLayer.h"
 #include "zarn/layers/scene/ZARNScene.h"
 #include "multiplayer/ConnectionManager.h"
 #include "zarn/multiplayer/HostMonitor.h"
 #include "zarn/multiplayer/ZARNMultiplayer.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/multiplayer/car/RaycastDriverMonitor.h"
 #include "zarn/objects/ChopperComponent.h"
 #include "zarn/track/CheckLineComponent.h"
@@ -96,6 +100,23 @@ const wchar_t* const kPrefabRoot = L"root";
 const wchar_t* const kCameraActorName = L"RaceCamera";
 // The tutorial's car keeps the white of its livery.
 constexpr qx::Color kPlayerCarColour(255, 255, 255, 255);
+
+// The other player's car replays its records on this race layer's clock
+// and takes its health from them.
+void ConnectRemoteCars(const RaceComponent& race, const boost::shared_ptr<layers::RaceLayer>& layer)
+{
+    for (const RaceComponent::DriverPtr& driver : race.GetDrivers()) {
+        const boost::shared_ptr<car::MultiplayerCarController> remote =
+            driver ? boost::dynamic_pointer_cast<car::MultiplayerCarController>(driver->GetRaceController())
+                   : boost::shared_ptr<car::MultiplayerCarController>();
+        if (!remote)
+            continue;
+        remote->SetRace(layer);
+        const boost::shared_ptr<car::RaycastDriver> raycast = boost::dynamic_pointer_cast<car::RaycastDriver>(driver);
+        remote->SetHealth(raycast ? boost::dynamic_pointer_cast<car::IMultiplayerHealth>(raycast->GetHealthComponent())
+                                  : boost::shared_ptr<car::IMultiplayerHealth>());
+    }
+}
 
 // The first fog anywhere in the scene, for a track whose own actor has none.
 cs::component_ptr<track::FogComponent> FindFirstFog(const cs::Scene& scene)
@@ -340,6 +361,8 @@ void EventLoaderTask::InternalBuildRaceLayer()
     m_RaceWorld = boost::make_shared<RaceWorld>(m_RaceScene, m_DriverActionManager, m_RaceComponent);
     const RaceLayerHandOver built = m_Application.BuildRaceLayer(*this);
     m_RaceLayer = built.m_Layer;
+    if (m_TwoPlayer && m_RaceMode && m_RaceLayer)
+        ConnectRemoteCars(*m_RaceMode, m_RaceLayer);
     m_GameLayer = built.m_GameLayer;
     m_RaceView = built.m_View;
 }

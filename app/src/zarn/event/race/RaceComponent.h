@@ -198,8 +198,8 @@ public:
                                                           car::SteeringAssistController::TrackDirection direction,
                                                           bool uTurnAllowed, bool forkPrediction);
     // The controller of the other player's car in a two-player race: it
-    // replays that player's car records (this build has no session link
-    // yet, so none arrive).
+    // replays the car records that player's device sends, on the race
+    // layer's clock (the event loader hands it the layer).
     boost::shared_ptr<car::Controller> CreateMultiplayerController(EventLoaderTask& task,
                                                                    const multiplayer::Opponent& opponent);
     // One car put in the wanted state (see the bits above). A null driver

@@ -1,11 +1,13 @@
 #include "zarn/event/race/RaceWorld.h"
 
 #include <cmath>
+#include <sstream>
 
 #include <boost/bind/bind.hpp>
 #include <boost/make_shared.hpp>
 
 #include "qx/componentsold/Actor.h"
+#include "qx/componentsold/transforms/TransformComponent.h"
 #include "qx/log/Guard.h"
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/cameras/CameraControllerManager.h"
@@ -16,6 +18,7 @@
 #include "zarn/event/records/EventLog.h"
 #include "zarn/layers/scene/IRaceComponent.h"
 #include "zarn/layers/simulation/IDriverActions.h"
+#include "zarn/multiplayer/records/Settings.h"
 #include "zarn/physics/PhysicsWorld.h"
 #include "zarn/physics/RigidBodyComponent.h"
 #include "zarn/rendering/EffectsManager.h"
@@ -146,6 +149,8 @@ bool RaceWorld::Update(const qx::Timestep& step)
     UpdateSound(raceStep);
     if (twoPlayer && m_Services.m_UpdateTwoPlayer)
         m_Services.m_UpdateTwoPlayer(step);
+    if (twoPlayer)
+        InternalTraceCars();
     if (!m_Completed && m_RaceComponent && m_RaceComponent->Completed()) {
         m_Completed = true;
         return true;
@@ -263,6 +268,32 @@ void RaceWorld::GetRoadBlockDistances(orvostl::vector<float>& out) const
 void RaceWorld::GetSpikeStripPositions(orvostl::vector<Vector3>& out) const
 {
     out.clear();
+}
+
+void RaceWorld::InternalTraceCars()
+{
+    static constexpr int32_t kCarTraceInterval = 100;  // ms of the race clock
+    if (!multiplayer::Settings::GetInstance().traceCarPositions || !m_RaceComponent ||
+        !m_RaceComponent->IsMultiplayer())
+        return;
+    const int32_t slot = m_RaceTime / kCarTraceInterval;
+    if (slot == m_CarTraceSlot)
+        return;
+    m_CarTraceSlot = slot;
+    const boost::shared_ptr<car::Driver> local = m_RaceComponent->GetLocalPlayerDriver();
+    std::ostringstream line;
+    line << "two-player cars at " << m_RaceTime << " ms:";
+    using qx::componentsold::transforms::TransformComponent;
+    for (const boost::shared_ptr<car::Driver>& driver : m_RaceComponent->GetDrivers()) {
+        const qx::componentsold::component_ptr<TransformComponent> transform =
+            driver && driver->GetActor() ? driver->GetActor()->FindComponent<TransformComponent>()
+                                         : qx::componentsold::component_ptr<TransformComponent>();
+        if (!transform)
+            continue;
+        const Vectormath::Aos::Vector3 at = transform->GetWorldPosition();
+        line << (driver == local ? " local " : " remote ") << at.getX() << " " << at.getY() << " " << at.getZ();
+    }
+    QX_LOG(g_EventInfo) << line.str() << "\n";
 }
 
 }  // namespace event

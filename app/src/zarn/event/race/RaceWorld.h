@@ -160,6 +160,9 @@ private:
     // The player's car through the race component when there is one (its
     // chase camera turned, a flash), every car through its driver.
     void InternalRespawn(const OffRoadRespawn::RaycastPtr& driver, const track::TrackSplinePointInfo& at);
+    // With the two-player debug switch on: the race clock and where each
+    // car of the race is, once every kCarTraceInterval of the clock.
+    void InternalTraceCars();
 
     Services m_Services;
     // What the physics world's callback reaches this world through.
@@ -173,6 +176,8 @@ private:
     // The fraction of a millisecond the last scaled step left over.
     float m_ScaledRemainderMilliseconds;
     bool m_Completed;
+    // The clock's interval of the last car trace; none yet.
+    int32_t m_CarTraceSlot = -1;
     orvostl::vector<StartAction> m_StartActions;
     OffRoadRespawn m_OffRoadRespawn;
 };

@@ -261,7 +261,8 @@ void SirenrunComponent::OnStartRace()
 void SirenrunComponent::OnIntroComplete()
 {
     RaceComponent::OnIntroComplete();
-    if (m_TutorialState) {
+    // As in the one-on-one chase: never the tutorial in a two-player race.
+    if (m_TutorialState && !IsMultiplayer()) {
         GoToTutorialState();
         return;
     }

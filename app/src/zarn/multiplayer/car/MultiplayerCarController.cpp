@@ -77,6 +77,11 @@ void MultiplayerCarController::OnActivate()
         m_Connection->AddListener(this, kListenerName);
         m_Listening = true;
     }
+    InternalMakeSimulator();
+}
+
+void MultiplayerCarController::InternalMakeSimulator()
+{
     m_Simulator = boost::make_shared<RaycastCarSimulator>(m_Car);
     m_Simulator->SetHealth(m_Health);
     m_Simulator->SetPreStepCallback(
@@ -100,8 +105,19 @@ void MultiplayerCarController::OnDeactivate()
 void MultiplayerCarController::OnSetVehicle()
 {
     const boost::shared_ptr<cs::Actor> vehicle = GetVehicle();
-    m_Car = vehicle ? cs::component_ptr_cast<RaycastCarComponent>(vehicle->GetComponent(RaycastCarComponent::Type()))
-                    : cs::component_ptr<RaycastCarComponent>();
+    const cs::component_ptr<RaycastCarComponent> car =
+        vehicle ? cs::component_ptr_cast<RaycastCarComponent>(vehicle->GetComponent(RaycastCarComponent::Type()))
+                : cs::component_ptr<RaycastCarComponent>();
+    if (car == m_Car)
+        return;
+    if (m_Simulator && m_Car)
+        m_Car->EnableAverageSpeedSampling(true);
+    m_Car = car;
+    // A car put in place while the controller is active (the race mode
+    // swapping the session's car in) is the one replayed from now on: the
+    // simulator holds its own car's body and transform.
+    if (m_Simulator)
+        InternalMakeSimulator();
 }
 
 bool MultiplayerCarController::OnEvent(const qx::Event& event)

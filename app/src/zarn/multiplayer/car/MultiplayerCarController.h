@@ -61,6 +61,7 @@ public:
 
     // Empties the queue and forgets the ages and the desync count.
     void Reset() override;
+    bool IsRemoteCarController() const override { return true; }
 
     // Only while active: peer data (1055) and a failed synchronisation
     // (1062, which resets and is not consumed).
@@ -96,6 +97,8 @@ private:
     int64_t InternalAge(const multiplayer::RaycastCarUpdate& record) const;
     void InternalSetInputs(const multiplayer::InputState& input);
     void InternalApplyPowerUps(const multiplayer::RaycastCarUpdate& record);
+    // The simulator over the car the controller drives now.
+    void InternalMakeSimulator();
 
     boost::shared_ptr<::multiplayer::Peer> m_Peer;
     boost::shared_ptr<::multiplayer::IConnectionManager> m_Connection;

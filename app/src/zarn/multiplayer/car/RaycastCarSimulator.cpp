@@ -42,19 +42,31 @@ bool InsideMagnitude(const float* v, float limit)
 RaycastCarSimulator::RaycastCarSimulator(const cs::component_ptr<RaycastCarComponent>& car)
     : m_Car(car), m_SavedPosition(0.0f), m_SavedRotation(Quat::identity()), m_WholeStep(false)
 {
-    cs::Actor* actor = car ? car->GetActorPointer() : nullptr;
-    if (!actor)
-        return;
-    m_RigidBody = car->GetRigidBody();
-    m_Engine = car->GetEngine();
-    m_Transform = cs::component_ptr_cast<cs::transforms::TransformComponent>(
-        actor->GetComponent(cs::transforms::TransformComponent::Type()));
-    m_TrackPosition = cs::component_ptr_cast<track::TrackPositionComponent>(
-        actor->GetComponent(track::TrackPositionComponent::Type()));
+    InternalFindParts();
     if (m_Transform) {
         m_SavedPosition = m_Transform->GetWorldTransform().getTranslation();
         m_SavedRotation = m_Transform->GetLocalRotation();
     }
+}
+
+void RaycastCarSimulator::InternalFindParts()
+{
+    // The controller makes the simulator when it is switched on, which the
+    // race does as it builds its drivers: the car has not found its body and
+    // engine yet then. What is missing is looked for again at each use.
+    cs::Actor* actor = m_Car ? m_Car->GetActorPointer() : nullptr;
+    if (!actor)
+        return;
+    if (!m_RigidBody)
+        m_RigidBody = m_Car->GetRigidBody();
+    if (!m_Engine)
+        m_Engine = m_Car->GetEngine();
+    if (!m_Transform)
+        m_Transform = cs::component_ptr_cast<cs::transforms::TransformComponent>(
+            actor->GetComponent(cs::transforms::TransformComponent::Type()));
+    if (!m_TrackPosition)
+        m_TrackPosition = cs::component_ptr_cast<track::TrackPositionComponent>(
+            actor->GetComponent(track::TrackPositionComponent::Type()));
 }
 
 bool RaycastCarSimulator::IsAcceptable(const multiplayer::RaycastCarUpdate& record) const
@@ -101,6 +113,8 @@ bool RaycastCarSimulator::IsAcceptable(const multiplayer::RaycastCarUpdate& reco
 
 void RaycastCarSimulator::Apply(const multiplayer::RaycastCarUpdate& record)
 {
+    if (!m_RigidBody || !m_Engine || !m_Transform || !m_TrackPosition)
+        InternalFindParts();
     ApplyRigidbody(record.physics);
     if (m_Engine)
         m_Engine->ApplyUpdate(record.engine);

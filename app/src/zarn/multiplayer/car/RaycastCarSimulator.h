@@ -100,6 +100,9 @@ public:
     const Vectormath::Aos::Quat& GetSavedRotation() const { return m_SavedRotation; }
 
 private:
+    // The car's body, engine, transform and track position, those not found
+    // yet.
+    void InternalFindParts();
     int32_t InternalFixedStepMilliseconds() const;
     void InternalUpdateTrackPosition();
 

@@ -87,6 +87,10 @@ public:
     // The local car of a two-player race driven by the test AI
     // (RaceComponent::CreatePlayerController).
     bool useAIDriver = false;
+    // The race clock and every car's position written to the log ten times
+    // a second of the clock, so that two devices' logs can be laid side by
+    // side.
+    bool traceCarPositions = false;
 };
 
 }  // namespace multiplayer

@@ -16,6 +16,7 @@
 #include "zarn/car/simulation/RaycastDriver.h"
 #include "zarn/common/RandomLinearCongruential.h"
 #include "zarn/debug/Tweaks.h"
+#include "zarn/multiplayer/car/MultiplayerCarController.h"
 #include "zarn/powerups/PowerUpEvent.h"
 #include "zarn/rendering/EffectInstance.h"
 #include "zarn/rendering/EffectsManager.h"
@@ -195,6 +196,27 @@ TEST_F(RaycastDriverPowerUpsTest, AnEMPLeavesTheRemoteCarsSteeringToTheNetwork)
     SetSteering(12.0f);
     RunTo(1000);
     EXPECT_FLOAT_EQ(12.0f, Steering());
+}
+
+TEST_F(RaycastDriverPowerUpsTest, TheCarIsRemoteWhileTheOtherPlayersRecordsDriveIt)
+{
+    // The race's own controllers switch: the remote flag follows whichever
+    // drives the car, and with it the EMP's steering rule.
+    const boost::shared_ptr<zarn::car::MultiplayerCarController> remote =
+        boost::make_shared<zarn::car::MultiplayerCarController>(zarn::multiplayer::Opponent(),
+                                                               boost::shared_ptr<multiplayer::IConnectionManager>());
+    const boost::shared_ptr<RecordingController> local = boost::make_shared<RecordingController>();
+    EXPECT_FALSE(driver->IsRemote());
+    driver->SetController(remote);
+    EXPECT_TRUE(driver->IsRemote());
+    driver->OnHitByPowerUp(powerups::EMP);
+    SetSteering(12.0f);
+    RunTo(1000);
+    EXPECT_FLOAT_EQ(12.0f, Steering()) << "the remote car's steering is the network's";
+    driver->SetController(local);
+    EXPECT_FALSE(driver->IsRemote());
+    driver->SetController(remote);
+    EXPECT_TRUE(driver->IsRemote());
 }
 
 TEST_F(RaycastDriverPowerUpsTest, AnEMPWithAHalfPeriodOfZeroSwaysNothing)

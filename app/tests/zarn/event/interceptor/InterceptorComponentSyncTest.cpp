@@ -45,6 +45,28 @@ float FloatAt(const uint8_t* bytes, size_t offset)
     return value;
 }
 
+TEST(InterceptorSyncTest, ATwoPlayerChaseNeverPlaysTheTutorialAFreshSaveHasPending)
+{
+    // The tutorial's states are made before the race is known to be
+    // two-player; played, they would switch the other player's car off.
+    for (const bool host : {true, false}) {
+        multiplayer::ZARNSessionData session;
+        session.m_LocalPlayer.m_IsCop = false;
+        InterceptorRig rig;
+        rig.tutorialPending = true;
+        session.m_LocalPlayer.m_CarDescription = rig.GameCar(L"racer_box");
+        multiplayer::Opponent remote;
+        remote.m_IsCop = true;
+        remote.m_CarDescription = rig.GameCar(L"cop_box");
+        session.m_RemotePlayers.push_back(remote);
+        rig.Load(&session, host);
+        rig.chase->StartRace();
+        rig.chase->OnIntroComplete();
+        EXPECT_FALSE(rig.chase->IsInTutorial()) << (host ? "host" : "client");
+        EXPECT_TRUE(rig.chase->IsInRaceState()) << (host ? "host" : "client");
+    }
+}
+
 TEST(InterceptorSyncTest, TheHostWritesItsTimersAndFlagsIntoTheRaceRecord)
 {
     TwoPlayerChase host(true);
