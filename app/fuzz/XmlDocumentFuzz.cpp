@@ -23,7 +23,9 @@ using midp::String;
 using midp::XMLDocument;
 using midp::XMLElement;
 
-constexpr size_t kLibraryDepthLimit = 256;
+// libxml2 refuses a start tag only when more than 256 elements are open
+// already, so the deepest element it takes is the 257th.
+constexpr size_t kLibraryDepthLimit = 257;
 
 void Require(bool holds, const char* what)
 {
@@ -124,12 +126,16 @@ qx::fuzz::Seeds XmlSeeds()
     };
     for (const char* text : texts)
         seeds.push_back(qx::fuzz::ToSeed(text));
-    std::string deep;
-    for (size_t i = 0; i < kLibraryDepthLimit; ++i)
-        deep += "<e>";
-    for (size_t i = 0; i < kLibraryDepthLimit; ++i)
-        deep += "</e>";
-    seeds.push_back(qx::fuzz::ToSeed(deep));
+    // The deepest document the library takes, and one level more, which it
+    // refuses.
+    for (const size_t levels : {kLibraryDepthLimit, kLibraryDepthLimit + 1}) {
+        std::string deep;
+        for (size_t i = 0; i < levels; ++i)
+            deep += "<e>";
+        for (size_t i = 0; i < levels; ++i)
+            deep += "</e>";
+        seeds.push_back(qx::fuzz::ToSeed(deep));
+    }
     return seeds;
 }
 

@@ -106,8 +106,9 @@ def udp_sockets(pid):
     return bound
 # The machine's own addresses other than the loopback ones.
 def other_addresses():
-    out = subprocess.run(["hostname", "-I"], capture_output=True, text=True).stdout.split()
-    return [a for a in out if ":" not in a and not a.startswith("127.")]
+    # Another address of the loopback interface: a socket bound to
+    # 127.0.0.1 alone must not hear it. Probes never leave the loopback.
+    return ["127.0.0.2", "127.1.2.3"]
 deadline = time.time() + limit
 seen = []
 # Until the session socket is open (the lobby), then a few seconds more.
