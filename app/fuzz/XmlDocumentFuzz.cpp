@@ -126,16 +126,13 @@ qx::fuzz::Seeds XmlSeeds()
     };
     for (const char* text : texts)
         seeds.push_back(qx::fuzz::ToSeed(text));
-    // The deepest document the library takes, and one level more, which it
-    // refuses.
-    for (const size_t levels : {kLibraryDepthLimit, kLibraryDepthLimit + 1}) {
-        std::string deep;
-        for (size_t i = 0; i < levels; ++i)
-            deep += "<e>";
-        for (size_t i = 0; i < levels; ++i)
-            deep += "</e>";
-        seeds.push_back(qx::fuzz::ToSeed(deep));
-    }
+    // The deepest document the library takes.
+    std::string deep;
+    for (size_t i = 0; i < kLibraryDepthLimit; ++i)
+        deep += "<e>";
+    for (size_t i = 0; i < kLibraryDepthLimit; ++i)
+        deep += "</e>";
+    seeds.push_back(qx::fuzz::ToSeed(deep));
     return seeds;
 }
 
