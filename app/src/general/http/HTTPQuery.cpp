@@ -1,6 +1,7 @@
 #include "general/http/HTTPQuery.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -22,9 +23,58 @@ constexpr float kCancelPollSeconds = 0.1f;
 // query, another screen's, waits for its turn rather than being refused
 // the handle. The wait looks at the cancel flag every tenth of a second and
 // ends, failing the query, after this many seconds.
-std::timed_mutex g_TransferTurn;
+// (A flag under a condition variable rather than a timed mutex: the thread
+// checker does not see a timed mutex's clock-based lock taken.)
 constexpr int kTurnWaitPolls = 1200;
 constexpr std::chrono::milliseconds kTurnPoll(100);
+
+class TransferTurn {
+public:
+    // Takes the turn if it comes within `wait`.
+    bool TakeWithin(std::chrono::milliseconds wait)
+    {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        if (!m_Changed.wait_for(hold, wait, [this] { return !m_Taken; }))
+            return false;
+        m_Taken = true;
+        return true;
+    }
+
+    void Give()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            m_Taken = false;
+        }
+        m_Changed.notify_one();
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_Taken = false;
+};
+
+TransferTurn g_TransferTurn;
+
+// Holds the turn once taken, and gives it back when it goes.
+class HeldTurn {
+public:
+    HeldTurn() = default;
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+    ~HeldTurn()
+    {
+        if (m_Held)
+            g_TransferTurn.Give();
+    }
+
+    void TakeWithin(std::chrono::milliseconds wait) { m_Held = g_TransferTurn.TakeWithin(wait); }
+    bool IsHeld() const { return m_Held; }
+
+private:
+    bool m_Held = false;
+};
 
 }  // namespace
 
@@ -82,16 +132,16 @@ void HTTPQuery::Run()
 
     // Declared before the request, so the turn ends after the request has
     // let the handle go.
-    std::unique_lock<std::timed_mutex> turn(g_TransferTurn, std::defer_lock);
-    for (int poll = 0; poll < kTurnWaitPolls && !turn.owns_lock(); ++poll) {
+    HeldTurn turn;
+    for (int poll = 0; poll < kTurnWaitPolls && !turn.IsHeld(); ++poll) {
         {
             qx::ThreadLockGuard hold(m_Lock);
             if (m_Cancelled)
                 break;
         }
-        turn.try_lock_for(kTurnPoll);
+        turn.TakeWithin(kTurnPoll);
     }
-    if (!turn.owns_lock()) {
+    if (!turn.IsHeld()) {
         qx::ThreadLockGuard hold(m_Lock);
         if (!m_Cancelled) {
             QX_LOG(midp::g_WebWarn) << "HTTPQuery: the shared transfer handle stayed taken; the query fails\n";
